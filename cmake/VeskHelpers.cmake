@@ -1,0 +1,31 @@
+# Source layout: in every area folder, files directly in the folder are core (Qt Core at most),
+# files in its gui/ subfolder are Qt Widgets. Files are collected by glob so that adding a
+# unit type means adding files, not editing build scripts.
+
+set(VESK_AREAS link app controllers readers units widgets)
+
+# vesk_glob(<out> <dir>...): the .cpp/.h/.ui files directly inside each dir.
+function(vesk_glob out_var)
+    set(result)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+        list(APPEND result ${files})
+    endforeach()
+    set(${out_var} ${result} PARENT_SCOPE)
+endfunction()
+
+# One test executable per folder of tests/: tests/<area>/*.cpp (core) and tests/<area>/gui/*.cpp.
+function(vesk_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_SOURCES)
+        return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        TIMEOUT 600)
+endfunction()
