@@ -50,8 +50,7 @@ std::optional<size_t> UnitList::addByHand(const QString& idText, const QString& 
     unit.id = static_cast<int32_t>(id);
     unit.type = type;
     unit.name = name;
-    if (entry->makeSettings)
-        unit.settings = entry->makeSettings();
+    unit.settings = entry->newSettings();
     append(std::move(unit));
     return units_.size() - 1;
 }

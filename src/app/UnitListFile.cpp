@@ -22,9 +22,7 @@ const TypeSettings* settingsToWrite(const TSeznamZarizeni& unit, const UnitTypeE
                                     std::unique_ptr<TypeSettings>& scratch) {
     if (unit.settings && unit.settings->unitType() == unit.type)
         return unit.settings.get();
-    if (!entry.makeSettings)
-        return nullptr;
-    scratch = entry.makeSettings();
+    scratch = entry.newSettings();
     return scratch.get();
 }
 } // namespace

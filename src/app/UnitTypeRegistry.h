@@ -41,7 +41,9 @@ struct UnitTypeEntry {
     // record is not built yet.
     std::function<std::unique_ptr<TypeSettings>()> makeSettings;
     // Unit-list keys of the settings record, after the common and controller keys of the section.
-    // The record handed over is always of this type.
+    // The record handed over is always of this type. Writing a key the section already has (a
+    // type's own "Heslo" and "Popis") replaces its value where it stands: the later value is the
+    // one in the file.
     std::function<void(const TSeznamZarizeni&, const TypeSettings&, IniFile&, const QString& section)>
         writeKeys;
     std::function<void(TSeznamZarizeni&, TypeSettings&, const IniFile&, const QString& section)> readKeys;
@@ -52,6 +54,8 @@ struct UnitTypeEntry {
 
     QString name() const { return UnitTypeName(code); }
     bool isController() const { return controllerVersion != 0; }
+    // A settings record with the type's defaults; nullptr for controllers and types without one.
+    std::unique_ptr<TypeSettings> newSettings() const { return makeSettings ? makeSettings() : nullptr; }
 };
 
 // Plugs a settings record type T (a TypeSettingsOf<T, code>) into an entry: factory with T's
