@@ -41,7 +41,7 @@ struct Vector {
     Bytes enciphered;
 };
 
-// Worked by hand with T[x] = x + 1, block length L = 4, key length K = 2.
+// Worked by hand with T[x] = x + 1, block length L = 4, key length K = 2; all numbers hexadecimal.
 //
 // "ops 8, 2 with m = j, 4, 0": key 10 21, plain 59 19 30 8F, 5 steps.
 //  s0 i0 a0 c10 b=T[0]=01: d = T[10]^T[01]^59 = 11^02^59 = 4A; block 4A 19 30 8F; b = T[1] = 02.
