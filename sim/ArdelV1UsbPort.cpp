@@ -179,7 +179,8 @@ void ArdelV1UsbPort::handle(const std::vector<uint8_t>& f, int64_t nowMs) {
     case kEraseCards:
         if (f[1] != 170 || f[2] != 85)
             break;
-        c.eraseCards();
+        c.eraseCards(); // a new erase starts over
+        cancelTimer(kCardEraseDone);
         if (!faults.cardEraseHangs)
             setTimer(kCardEraseDone, nowMs + static_cast<int64_t>(c.capacity()) * faults.cardEraseMsPerCard);
         break;
