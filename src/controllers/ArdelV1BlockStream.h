@@ -27,6 +27,9 @@ inline constexpr uint32_t kV1RecordMemoryBytes = 65536; // 2048 records of 32 by
 // would repeat one offset forever; after this many tries the read ends with a message.
 inline constexpr int kMaxV1CheckRetries = 10;
 
+// Both show the progress window (gauge = offset) and treat its closing as Stop. The caller makes the
+// silent super-mode attempt (TryV1SuperMode) first, as before every read of the controller.
+//
 // Reads the card table with command 2: [2, offset (4 bytes), c], 2 ms, [2, 32 bytes, check] within
 // 50 ms, offset += 32. Ends at the first card whose type byte is 255, or when `capacity` cards
 // (all of a full table) have come; `expectedCards` sizes the progress gauge.
