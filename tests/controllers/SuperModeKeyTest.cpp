@@ -34,8 +34,9 @@ TEST(SuperModeKey, ParsesTheFirstLine) {
         SCOPED_TRACE(c.name);
         const auto key = ParseSuperModeKey(QByteArray(c.text));
         ASSERT_EQ(key.has_value(), c.key.has_value());
-        if (key)
+        if (key) {
             EXPECT_EQ(std::vector<uint8_t>(key->begin(), key->end()), *c.key);
+        }
     }
 }
 
