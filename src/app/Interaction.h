@@ -8,8 +8,8 @@
 
 namespace vesk {
 
-enum class Answer { Ok, Cancel, Yes, No, Abort, Retry };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoAbort, AbortRetry };
+enum class Answer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoAbort, AbortRetry, AbortRetryIgnore };
 enum class MessageKind { Information, Warning, Error };
 
 enum class Gauge { Main = 1, Second = 2 }; // Gauge1 and Gauge2 of the progress window
@@ -36,6 +36,9 @@ public:
 struct PasswordRequest {
     QString password;           // shown in the edit initially
     bool showCodeTable = false; // STLabel, CodeTableEdit and SelectBtn visible
+    // Empty: the credentials window. Set: a plain input box with this title and prompt.
+    QString title;
+    QString prompt;
 };
 
 struct PasswordReply {
@@ -61,7 +64,9 @@ public:
     virtual void accessLevelChanged(int /*level*/) {}
     virtual void unitListChanged() {}
 
-    void showError(const QString& text, const QString& title = {}) { message(MessageKind::Error, text, title); }
+    void showError(const QString& text, const QString& title = {}) {
+        message(MessageKind::Error, text, title);
+    }
     void showWarning(const QString& text) { message(MessageKind::Warning, text); }
     void showInfo(const QString& text) { message(MessageKind::Information, text); }
 };

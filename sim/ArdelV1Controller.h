@@ -1,0 +1,100 @@
+#pragma once
+
+#include "readers/CodeTable.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vesk::sim {
+
+// The memory and firmware rules of a simulated version 1 door controller, whichever way it is
+// reached (its own USB port here; the bus model can drive the same object). Memory layout as the
+// controller keeps it: a 48-byte configuration block in EEPROM; in FLASH the 256-byte code table at
+// address 0 followed by the card table (32-byte records, type 255 ends it); a separate record
+// memory of 65536 bytes (2048 access records, type 255 = empty slot).
+class ArdelV1Controller {
+public:
+    struct Options {
+        int capacity = 1000; // card slots
+        int firmwareDay = 15, firmwareMonth = 10, firmwareYear = 2014;
+        QDateTime clockStart = QDateTime(QDate(2024, 5, 17), QTime(8, 30, 0));
+        // The key that "SuperMode.txt" must hold. A simulator setting, not a key of the program.
+        std::array<uint8_t, 16> maintenanceKey = {7,  13,  42, 99, 128, 200, 3,  77,
+                                                  18, 250, 61, 5,  190, 33,  88, 144};
+        bool sampleContents = true; // a few cards and access records, as a unit in use would hold
+    };
+
+    ArdelV1Controller();
+    explicit ArdelV1Controller(const Options& options);
+
+    // The first line of a "SuperMode.txt" that holds the maintenance key.
+    QString maintenanceKeyText() const;
+
+    // --- configuration mode: granted by the password, super mode or a master card at the reader
+    bool configMode() const { return configMode_ || superMode_; }
+    bool superMode() const { return superMode_; }
+    // The password is bytes 16..31 of the configuration block; a first byte of 255 means none.
+    bool unlock(std::span<const uint8_t, 16> password);
+    bool enterSuperMode(std::span<const uint8_t, 16> key);
+    void presentMasterCard() { configMode_ = true; }
+    void endConfig();
+    void restart();
+
+    // --- memory
+    std::array<uint8_t, 48> config{};
+    std::vector<uint8_t> flash;   // code table, then the card table
+    std::vector<uint8_t> records; // 65536 bytes
+    int capacity() const { return capacity_; }
+    CodeTable codeTable() const;
+    void setCodeTable(const CodeTable& table);
+    std::span<uint8_t> cardSlot(int index); // empty span past the capacity
+    int cardCount() const;
+    void eraseCards();
+    bool appendCard(std::span<const uint8_t, 32> record); // false when the table is full
+    void eraseRecords();
+    void setPassword(const QByteArray& password); // up to 16 bytes; empty: none
+    void setCard(int index, uint8_t type, const QByteArray& id, const QByteArray& name);
+    void setRecord(int index, uint8_t event, const QDateTime& when, const QByteArray& id,
+                   const QByteArray& name);
+
+    // --- clock: runs with the simulation time
+    QDateTime clockAt(int64_t nowMs) const;
+    void setClock(const QDateTime& t, int64_t nowMs);
+
+    // --- the medium presented last (kind 0 card, 2 iButton; 255 none yet)
+    uint8_t lastKind = 255;
+    std::array<uint8_t, 15> lastId{};
+    void presentCard(uint8_t kind, const QByteArray& id);
+
+    // --- proximity sensor: a slow triangle wave between 0 and the measuring time
+    int proximityAt(int64_t nowMs) const;
+
+    // --- the enciphered door command that arrives over the bus: the argument when the block
+    // deciphers with the login key to the firmware's tag, else nothing.
+    std::optional<uint8_t> acceptDoorCommand(const LoginKey& loginKey,
+                                             std::span<const uint8_t, 16> block) const;
+    LoginKey newChallenge() const;
+
+    int firmwareDay, firmwareMonth, firmwareYear;
+    QString displayText;
+    int doorOpenings = 0;
+
+private:
+    void fillSampleContents();
+
+    Options options_;
+    int capacity_;
+    bool configMode_ = false;
+    bool superMode_ = false;
+    int writeSlot_ = 0;
+    QDateTime clockBase_;
+    int64_t clockBaseMs_ = 0;
+};
+
+} // namespace vesk::sim

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Values that the controllers' firmware fixes and the program must send exactly so. The program
+// and the simulated controllers read them from here.
+namespace vesk::firmware {
+
+// Enciphered door command of a version 1 controller: a 16-byte block of this tag, the argument, a
+// second argument 0 and five random bytes, enciphered with the login key in 160 steps.
+inline constexpr std::array<uint8_t, 9> kV1DoorCommandTag = {'O', 'T', 'E', 'V', 'R', 'I', 'D', 'V', 'E'};
+// Arguments: hold the door open before the cards are written, release it afterwards.
+inline constexpr uint8_t kV1DoorHoldOpen = 1;
+inline constexpr uint8_t kV1DoorRelease = 8;
+
+// Super mode by challenge (bus and version 2 links): for j = 0..7
+//   R[j] = rotl(K[j], p) XOR rotl(C[j], q),  S[j] = rotl(K[8 + j], q) + rotl(C[j], p)  (mod 256)
+// with the 16-byte maintenance key K and the unit's 8-byte challenge C.
+inline constexpr unsigned kSuperModeRotationP = 3;
+inline constexpr unsigned kSuperModeRotationQ = 5;
+// The eight bytes after S0..S7 in the 32-byte super-mode request over the bus.
+inline constexpr uint8_t kSuperModeFiller = 0;
+
+} // namespace vesk::firmware
