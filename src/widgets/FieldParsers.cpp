@@ -47,7 +47,11 @@ HexMessageResult parseHexMessage(QStringView text, std::span<uint8_t> buffer) {
     std::fill(buffer.begin(), buffer.end(), uint8_t{0});
     if (text.isEmpty())
         return HexMessageResult::Ok;
-    const QString t = withoutSpaces(text);
+    // Blanks and line breaks only lay the pairs out (a message may be typed over several lines).
+    QString t;
+    for (QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            t += c;
     size_t pairs = 0;
     for (qsizetype i = 0; i < t.size(); i += 2, ++pairs) {
         int value = 0;

@@ -20,9 +20,9 @@ bool parseByteList(QStringView text, std::span<uint8_t> out);
 enum class HexMessageResult { Ok, BadHex, BadLength };
 
 // A bus message typed as hexadecimal pairs. The buffer is zeroed first; an empty text is Ok and
-// leaves the zeros. Blanks are ignored; a last single digit is a pair of its own; pairs beyond
-// the buffer are counted but not stored. Byte 3 of the message is its length, which must be at
-// least 6, fit the buffer and equal the number of pairs.
+// leaves the zeros. Blanks and line breaks are ignored; a last single digit is a pair of its own; pairs
+// beyond the buffer are counted but not stored. Byte 3 of the message is its length, which must be at least
+// 6, fit the buffer and equal the number of pairs.
 HexMessageResult parseHexMessage(QStringView text, std::span<uint8_t> buffer);
 
 enum class DigitStringResult { Ok = 0, BadLength = 1, NotDigit = 2 };

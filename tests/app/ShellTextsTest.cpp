@@ -17,11 +17,13 @@ namespace {
 TEST(ProgramVersion, VersionLineAndBuildDate) {
     EXPECT_EQ(versionLine(versionText(1, 2, 3, 4), parseBuildDate("2024/04/24")),
               QStringLiteral("Verze 1.2.3.4, vytvořeno 24.4.2024"));
-    EXPECT_EQ(versionLine("1.0.0.1", parseBuildDate("2025/12/01")), QStringLiteral("Verze 1.0.0.1, vytvořeno 1.12.2025"));
+    EXPECT_EQ(versionLine("1.0.0.1", parseBuildDate("2025/12/01")),
+              QStringLiteral("Verze 1.0.0.1, vytvořeno 1.12.2025"));
     for (const char* bad : {"", "2024-04-24", "2024/4/24", "2024/02/30", "abcd/ef/gh"})
         EXPECT_FALSE(parseBuildDate(bad).has_value()) << bad;
     EXPECT_EQ(versionLine("1.2.3.4", std::nullopt), QStringLiteral("Verze 1.2.3.4"));
-    EXPECT_TRUE(programVersionLine().startsWith(QStringLiteral("Verze ") + programVersion() + ", vytvořeno "));
+    EXPECT_TRUE(
+        programVersionLine().startsWith(QStringLiteral("Verze ") + programVersion() + ", vytvořeno "));
 }
 
 TEST(HelpPath, BackslashesAndTheWorkingDirectory) {

@@ -50,9 +50,10 @@ TEST(FieldParsers, HexMessages) {
         {"aabbcc06ddee", 6, HexMessageResult::Ok, {0xAA, 0xBB, 0xCC, 6, 0xDD, 0xEE}},
         {"", 16, HexMessageResult::Ok, Bytes(16, 0)},
         {"0102030705", 16, HexMessageResult::BadLength, {}},
-        {"01020306050607", 16, HexMessageResult::BadLength, {}}, // seven pairs, length says six
-        {"0102030805060708", 7, HexMessageResult::BadLength, {}},  // longer than the buffer
+        {"01020306050607", 16, HexMessageResult::BadLength, {}},  // seven pairs, length says six
+        {"0102030805060708", 7, HexMessageResult::BadLength, {}}, // longer than the buffer
         {"01 02 03 06 05 0", 16, HexMessageResult::Ok, {1, 2, 3, 6, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"01 02 03\r\n06 05 06", 6, HexMessageResult::Ok, {1, 2, 3, 6, 5, 6}},
         {"01 0G 03 06 05 06", 16, HexMessageResult::BadHex, {}},
         {"0102", 2, HexMessageResult::BadLength, {}}, // no length byte at all
         {"01020306050", 0, HexMessageResult::BadLength, {}},
@@ -90,7 +91,8 @@ TEST(FieldParsers, Messages) {
     EXPECT_EQ(byteListErrorText("Zařízení", 8),
               QStringLiteral("Chyba Zařízení (max 8 hodnot 0 až 255 oddělených čárkami)"));
     EXPECT_EQ(hexMessageErrorText("Zpráva", HexMessageResult::BadHex), QStringLiteral("Chyba Zpráva (hex)"));
-    EXPECT_EQ(hexMessageErrorText("Zpráva", HexMessageResult::BadLength), QStringLiteral("Chyba Zpráva (délka)"));
+    EXPECT_EQ(hexMessageErrorText("Zpráva", HexMessageResult::BadLength),
+              QStringLiteral("Chyba Zpráva (délka)"));
     EXPECT_EQ(digitStringErrorText("PIN", 6), QStringLiteral("PIN musí mít 6 znaků"));
 }
 

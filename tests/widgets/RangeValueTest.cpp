@@ -48,7 +48,7 @@ TEST(RangeValue, IntegerFormatRoundTrips) {
         int digits;
         const char* expected;
     } cases[] = {
-        {300, false, 2, "300"}, {-5, false, 2, "-5"},   {10, true, 2, "0A"},
+        {300, false, 2, "300"}, {-5, false, 2, "-5"},    {10, true, 2, "0A"},
         {31, true, 4, "001F"},  {4096, true, 2, "1000"}, {-1, true, 2, "FFFFFFFF"},
     };
     for (const auto& c : cases) {
@@ -63,10 +63,22 @@ TEST(RangeValue, FloatTextUsesPointOnly) {
         const char* text;
         std::optional<double> expected;
     } cases[] = {
-        {"2.5", 2.5}, {"2,5", std::nullopt}, {" 1 000.25", 1000.25}, {"-0.1", -0.1}, {"+3", 3.0},
-        {".5", 0.5},  {"5.", 5.0},           {"1e2", 100.0},        {"1e", std::nullopt},
-        {"", std::nullopt}, {".", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
-        {"0x10", std::nullopt}, {"1.2.3", std::nullopt}, {"1e999", std::nullopt},
+        {"2.5", 2.5},
+        {"2,5", std::nullopt},
+        {" 1 000.25", 1000.25},
+        {"-0.1", -0.1},
+        {"+3", 3.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1e2", 100.0},
+        {"1e", std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1e999", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseRangeFloat(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -84,8 +96,15 @@ TEST(RangeValue, FixedNotationAndScaling) {
         int decimals;
         int32_t expected;
     } cases[] = {
-        {0.25, 1, 2},  {0.35, 1, 4},  {2.5, 1, 25},  {2.5, 0, 2}, {3.5, 0, 4},  {-2.5, 0, -2},
-        {25.5, 1, 255}, {1.23, 2, 123}, {1e12, 1, std::numeric_limits<int32_t>::max()},
+        {0.25, 1, 2},
+        {0.35, 1, 4},
+        {2.5, 1, 25},
+        {2.5, 0, 2},
+        {3.5, 0, 4},
+        {-2.5, 0, -2},
+        {25.5, 1, 255},
+        {1.23, 2, 123},
+        {1e12, 1, std::numeric_limits<int32_t>::max()},
         {-1e12, 1, std::numeric_limits<int32_t>::min()},
     };
     for (const auto& c : cases)

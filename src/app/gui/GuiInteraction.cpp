@@ -77,9 +77,8 @@ void setCzechButtonTexts(QMessageBox& box) {
         QMessageBox::StandardButton button;
         const char* text;
     } texts[] = {
-        {QMessageBox::Ok, "OK"},           {QMessageBox::Cancel, "Zrušit"},
-        {QMessageBox::Yes, "&Ano"},        {QMessageBox::No, "&Ne"},
-        {QMessageBox::Abort, "&Přerušit"}, {QMessageBox::Retry, "&Opakovat"},
+        {QMessageBox::Ok, "OK"},  {QMessageBox::Cancel, "Zrušit"},   {QMessageBox::Yes, "&Ano"},
+        {QMessageBox::No, "&Ne"}, {QMessageBox::Abort, "&Přerušit"}, {QMessageBox::Retry, "&Opakovat"},
     };
     for (const auto& t : texts)
         if (QAbstractButton* b = box.button(t.button))
@@ -160,7 +159,9 @@ QString GuiInteraction::defaultTitle(MessageKind kind) {
     return {};
 }
 
-QString GuiInteraction::questionTitle() { return QStringLiteral("Potvrzení"); }
+QString GuiInteraction::questionTitle() {
+    return QStringLiteral("Potvrzení");
+}
 
 template <typename F> void GuiInteraction::onGuiThreadAndWait(F&& work) {
     if (QThread::currentThread() == thread())
@@ -177,7 +178,8 @@ void GuiInteraction::prepareBox(QMessageBox& box) const {
 
 void GuiInteraction::message(MessageKind kind, const QString& text, const QString& title) {
     onGuiThreadAndWait([&] {
-        QMessageBox box(iconFor(kind), title.isEmpty() ? defaultTitle(kind) : title, text, QMessageBox::Ok, owner_);
+        QMessageBox box(iconFor(kind), title.isEmpty() ? defaultTitle(kind) : title, text, QMessageBox::Ok,
+                        owner_);
         box.setEscapeButton(QMessageBox::Ok);
         prepareBox(box);
         runner_(box);
@@ -188,8 +190,9 @@ Answer GuiInteraction::ask(const QString& text, Buttons buttons, MessageKind kin
     Answer answer = escapeAnswer(buttons);
     onGuiThreadAndWait([&] {
         const bool question = kind == MessageKind::Information;
-        QMessageBox box(question ? QMessageBox::Question : iconFor(kind), question ? questionTitle() : defaultTitle(kind),
-                        text, standardButtons(buttons), owner_);
+        QMessageBox box(question ? QMessageBox::Question : iconFor(kind),
+                        question ? questionTitle() : defaultTitle(kind), text, standardButtons(buttons),
+                        owner_);
         box.setEscapeButton(escapeButton(buttons));
         prepareBox(box);
         runner_(box);
@@ -211,7 +214,8 @@ std::optional<PasswordReply> GuiInteraction::askPassword(const PasswordRequest& 
         const CodeTableImport& import = form.codeTableImport();
         if (import.status == CodeTableImport::Status::Loaded)
             reply->codeTable = import.table;
-        else if (const QString problem = codeTableImportMessage(import, form.codeTablePath()); !problem.isEmpty())
+        else if (const QString problem = codeTableImportMessage(import, form.codeTablePath());
+                 !problem.isEmpty())
             message(MessageKind::Error, problem);
     });
     return reply;

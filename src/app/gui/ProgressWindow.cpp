@@ -63,7 +63,8 @@ void ProgressWindow::scheduleGaugeRefresh() {
     }
     // One pending refresh at a time: a fast loop does not flood the GUI thread.
     if (!refreshPending_.exchange(true))
-        QMetaObject::invokeMethod(&form_, [this] { refreshGauges(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &form_, [this] { refreshGauges(); }, Qt::QueuedConnection);
 }
 
 void ProgressWindow::refreshGauges() {

@@ -16,9 +16,13 @@ QPointer<QWidget>& mainWindowPointer() {
 }
 } // namespace
 
-void setMainWindow(QWidget* window) { mainWindowPointer() = window; }
+void setMainWindow(QWidget* window) {
+    mainWindowPointer() = window;
+}
 
-QWidget* mainWindow() { return mainWindowPointer().data(); }
+QWidget* mainWindow() {
+    return mainWindowPointer().data();
+}
 
 void placeSecondaryWindow(QWidget& window) {
     const QVariant design = window.property("designPosition");

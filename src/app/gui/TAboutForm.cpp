@@ -49,7 +49,8 @@ void TAboutForm::setHover(QLabel& link, bool hover) {
     font.setUnderline(hover);
     link.setFont(font);
     QPalette palette = link.palette();
-    palette.setColor(QPalette::WindowText, hover ? QColor(Qt::blue) : this->palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     hover ? QColor(Qt::blue) : this->palette().color(QPalette::WindowText));
     link.setPalette(palette);
 }
 

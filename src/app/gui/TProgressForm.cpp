@@ -18,7 +18,9 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent), ui_(std::make_u
 
 TProgressForm::~TProgressForm() = default;
 
-TGauge* TProgressForm::gauge(Gauge which) const { return which == Gauge::Second ? ui_->Gauge2 : ui_->Gauge1; }
+TGauge* TProgressForm::gauge(Gauge which) const {
+    return which == Gauge::Second ? ui_->Gauge2 : ui_->Gauge1;
+}
 
 void TProgressForm::BitBtn1Click() {
     hide();
@@ -35,6 +37,8 @@ void TProgressForm::closeEvent(QCloseEvent* event) {
     BitBtn1Click();
 }
 
-void TProgressForm::reject() { BitBtn1Click(); }
+void TProgressForm::reject() {
+    BitBtn1Click();
+}
 
 } // namespace vesk

@@ -13,7 +13,8 @@ TVlastnostiForm::TVlastnostiForm(QWidget* parent)
     ui_->setupUi(this);
     ui_->Image1->setPixmap(credentialsPicture(96));
 
-    OpenDialog1 = new QFileDialog(this, windowTitle(), QString(), QStringLiteral("Kódové tabulky (*.CodeTable)"));
+    OpenDialog1 =
+        new QFileDialog(this, windowTitle(), QString(), QStringLiteral("Kódové tabulky (*.CodeTable)"));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
@@ -44,7 +45,9 @@ void TVlastnostiForm::setCodeTableVisible(bool visible) {
     ui_->SelectBtn->setVisible(visible);
 }
 
-bool TVlastnostiForm::codeTableVisible() const { return !ui_->CodeTableEdit->isHidden(); }
+bool TVlastnostiForm::codeTableVisible() const {
+    return !ui_->CodeTableEdit->isHidden();
+}
 
 void TVlastnostiForm::SelectBtnClick() {
     OpenDialog1->setResult(QDialog::Rejected);

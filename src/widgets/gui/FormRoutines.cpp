@@ -108,16 +108,35 @@ QString sheetCaption(QWidget& sheet) {
     return tabs->tabText(tabs->indexOf(&sheet));
 }
 
-// A widget Qt made itself, not one placed in the window by its designer.
+// A widget Qt made itself, not one placed in the window by its designer: Designer names every
+// widget, Qt leaves its own unnamed or names them "qt_...".
 bool isInternal(const QWidget& w) {
     const QString name = w.objectName();
-    if (name.isEmpty() || name.startsWith(QStringLiteral("qt_")))
-        return true;
-    for (const QWidget* p = w.parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p) ||
-            qobject_cast<const TRadioGroup*>(p) || qobject_cast<const TCheckGroup*>(p))
-            return true;
-    return false;
+    return name.isEmpty() || name.startsWith(QStringLiteral("qt_"));
+}
+
+// Composite controls whose children are parts of the control itself.
+bool isComposite(const QWidget& w) {
+    return qobject_cast<const QAbstractSpinBox*>(&w) || qobject_cast<const QComboBox*>(&w) ||
+           qobject_cast<const TRadioGroup*>(&w) || qobject_cast<const TCheckGroup*>(&w);
+}
+
+// Depth first in creation order. Stacked pages (tab sheets) are taken in page order: showing a
+// page raises it, which reorders the children lists.
+void collectControls(QWidget& parent, QList<QWidget*>& out) {
+    QList<QWidget*> children;
+    if (auto* stack = qobject_cast<QStackedWidget*>(&parent))
+        for (int i = 0; i < stack->count(); ++i)
+            children << stack->widget(i);
+    for (QObject* o : parent.children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !children.contains(w) && !w->isWindow())
+            children << w;
+    for (QWidget* w : children) {
+        if (!isInternal(*w))
+            out << w;
+        if (!isComposite(*w))
+            collectControls(*w, out);
+    }
 }
 
 } // namespace
@@ -147,9 +166,7 @@ QString controlText(const QWidget& control) {
 
 QList<QWidget*> designerControls(QWidget& form) {
     QList<QWidget*> out;
-    for (QWidget* w : form.findChildren<QWidget*>())
-        if (!isInternal(*w))
-            out << w;
+    collectControls(form, out);
     return out;
 }
 

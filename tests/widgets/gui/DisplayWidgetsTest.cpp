@@ -26,16 +26,23 @@ TEST(TGauge, ProportionWithinTheLimits) {
         int minimum, maximum, progress;
         int percent, filledOf200;
     } cases[] = {
-        {0, 100, 50, 50, 100},   {0, 255, 255, 100, 200},  {0, 255, 300, 100, 200}, {0, 255, -5, 0, 0},
-        {10, 20, 15, 50, 100},   {0, 0, 5, 0, 0},          {5, 1, 3, 0, 0},
-        {0, 2147483647, 2147483647, 100, 200}, {-2147483647 - 1, 2147483647, 0, 50, 100},
+        {0, 100, 50, 50, 100},
+        {0, 255, 255, 100, 200},
+        {0, 255, 300, 100, 200},
+        {0, 255, -5, 0, 0},
+        {10, 20, 15, 50, 100},
+        {0, 0, 5, 0, 0},
+        {5, 1, 3, 0, 0},
+        {0, 2147483647, 2147483647, 100, 200},
+        {-2147483647 - 1, 2147483647, 0, 50, 100},
     };
     for (const auto& c : cases) {
         gauge.setMinValue(c.minimum);
         gauge.setMaxValue(c.maximum);
         gauge.setProgress(c.progress);
         EXPECT_EQ(gauge.percentDone(), c.percent) << c.minimum << ".." << c.maximum << " at " << c.progress;
-        EXPECT_EQ(gauge.filledWidth(200), c.filledOf200) << c.minimum << ".." << c.maximum << " at " << c.progress;
+        EXPECT_EQ(gauge.filledWidth(200), c.filledOf200)
+            << c.minimum << ".." << c.maximum << " at " << c.progress;
     }
 }
 

@@ -14,7 +14,9 @@ namespace {
 const QColor errColour(0xFF, 0xB9, 0xB9);
 const QColor rangeColour(0xFF, 0xFF, 0x88);
 
-QColor background(const QLineEdit& edit) { return edit.palette().color(QPalette::Base); }
+QColor background(const QLineEdit& edit) {
+    return edit.palette().color(QPalette::Base);
+}
 
 TEST(TRangeEdit, ColourValueAndIsOKFollowTheText) {
     TRangeEdit edit;
@@ -27,10 +29,10 @@ TEST(TRangeEdit, ColourValueAndIsOKFollowTheText) {
         bool ok;
         int32_t value;
     } cases[] = {
-        {"", false, errColour, false, 0},         {"200", false, normal, true, 200},
-        {"300", false, rangeColour, false, 300},  {"-1", false, rangeColour, false, -1},
-        {"2 55", false, normal, true, 255},       {"1F", false, errColour, false, 0},
-        {"1 F", true, normal, true, 31},          {"1FF", true, rangeColour, false, 511},
+        {"", false, errColour, false, 0},        {"200", false, normal, true, 200},
+        {"300", false, rangeColour, false, 300}, {"-1", false, rangeColour, false, -1},
+        {"2 55", false, normal, true, 255},      {"1F", false, errColour, false, 0},
+        {"1 F", true, normal, true, 31},         {"1FF", true, rangeColour, false, 511},
         {"xyz", true, errColour, false, 0},
     };
     for (const auto& c : cases) {
@@ -116,9 +118,12 @@ TEST(TFloatRangeEdit, PointOnlyAndIntValue) {
         double value;
         int32_t intValue;
     } cases[] = {
-        {"2,5", errColour, 0, 0},       {"2.5", edit.normalColor(), 2.5, 25},
-        {"0.25", edit.normalColor(), 0.25, 2}, {"0.35", edit.normalColor(), 0.35, 4},
-        {"25.6", rangeColour, 25.6, 256}, {" 1 2.5", edit.normalColor(), 12.5, 125},
+        {"2,5", errColour, 0, 0},
+        {"2.5", edit.normalColor(), 2.5, 25},
+        {"0.25", edit.normalColor(), 0.25, 2},
+        {"0.35", edit.normalColor(), 0.35, 4},
+        {"25.6", rangeColour, 25.6, 256},
+        {" 1 2.5", edit.normalColor(), 12.5, 125},
     };
     for (const auto& c : cases) {
         edit.setText(QString::fromUtf8(c.text));
