@@ -113,9 +113,14 @@ Answer answerForButton(int standardButton, Buttons buttons) {
 }
 
 GuiInteraction::GuiInteraction(QWidget* owner, QObject* parent)
-    : QObject(parent), owner_(owner), runner_(execDialogRunner()) {}
+    : QObject(parent), owner_(owner), runner_(execDialogRunner()), progressForm_(new TProgressForm(owner)),
+      progress_(std::make_unique<ProgressWindow>(*progressForm_)) {}
 
-GuiInteraction::~GuiInteraction() = default;
+GuiInteraction::~GuiInteraction() {
+    progress_.reset();
+    delete progressForm_.data();
+    delete credentialsForm_.data();
+}
 
 void GuiInteraction::setDialogRunner(DialogRunner runner) {
     runner_ = std::move(runner);
@@ -124,26 +129,18 @@ void GuiInteraction::setDialogRunner(DialogRunner runner) {
 }
 
 TProgressForm& GuiInteraction::progressForm() {
-    if (!progressForm_) {
-        progressForm_ = std::make_unique<TProgressForm>(owner_);
-        progress_ = std::make_unique<ProgressWindow>(*progressForm_);
-    }
     return *progressForm_;
 }
 
 TVlastnostiForm& GuiInteraction::credentialsForm() {
     if (!credentialsForm_) {
-        credentialsForm_ = std::make_unique<TVlastnostiForm>(owner_);
+        credentialsForm_ = new TVlastnostiForm(owner_);
         credentialsForm_->setDialogRunner(runner_);
     }
     return *credentialsForm_;
 }
 
 Progress& GuiInteraction::progress() {
-    // Created here on first use; when that first use is on the link thread, the window must
-    // still be made on the GUI thread.
-    if (!progress_)
-        onGuiThreadAndWait([this] { progressForm(); });
     return *progress_;
 }
 

@@ -8,14 +8,15 @@
 
 #include <memory>
 
+#include "app/gui/TProgressForm.h"
+#include "app/gui/TVlastnostiForm.h"
+
 class QMessageBox;
 class QWidget;
 
 namespace vesk {
 
 class ProgressWindow;
-class TProgressForm;
-class TVlastnostiForm;
 
 // Interaction for the window program: message boxes, the credentials window as the password
 // prompt, and TProgressForm as the progress window.
@@ -36,6 +37,8 @@ public:
     // Runs every box and dialog (the program: exec()). Tests answer them here.
     void setDialogRunner(DialogRunner runner);
 
+    // The windows themselves, for GUI-thread code (the main window's "Přístup" uses
+    // askPassword instead). The progress window exists while the owner does.
     TProgressForm& progressForm();
     TVlastnostiForm& credentialsForm();
 
@@ -64,9 +67,10 @@ private:
 
     QPointer<QWidget> owner_;
     DialogRunner runner_;
-    std::unique_ptr<TProgressForm> progressForm_;
+    // Parented to the owner, which may delete them first when the program closes.
+    QPointer<TProgressForm> progressForm_;
     std::unique_ptr<ProgressWindow> progress_;
-    std::unique_ptr<TVlastnostiForm> credentialsForm_;
+    QPointer<TVlastnostiForm> credentialsForm_;
 };
 
 // The answer a box gives for the button that was clicked (or for Esc / closing it).

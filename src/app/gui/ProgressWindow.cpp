@@ -7,43 +7,50 @@
 
 namespace vesk {
 
-ProgressWindow::ProgressWindow(TProgressForm& form) : form_(form) {
+ProgressWindow::ProgressWindow(TProgressForm& form) : form_(&form) {
+    context_.moveToThread(form.thread());
     for (Gauge g : {Gauge::Main, Gauge::Second}) {
         slot(g).maximum = form.gauge(g)->maxValue();
         slot(g).position = form.gauge(g)->progress();
     }
     second_ = !form.gauge(Gauge::Second)->isHidden();
-    QObject::connect(&form, &TProgressForm::stopped, &form, [this] { shown_ = false; });
+    QObject::connect(&form, &TProgressForm::stopped, &context_, [this] { shown_ = false; });
 }
 
 template <typename F> void ProgressWindow::onGui(F&& apply) {
-    if (QThread::currentThread() == form_.thread())
-        apply();
+    // Other threads touch only the context object, never the window: the window may already
+    // be gone (deleted with its owner), which only the GUI thread can know safely.
+    auto guarded = [this, apply = std::forward<F>(apply)] {
+        if (form_)
+            apply();
+    };
+    if (QThread::currentThread() == context_.thread())
+        guarded();
     else
-        QMetaObject::invokeMethod(&form_, std::forward<F>(apply), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&context_, std::move(guarded), Qt::QueuedConnection);
 }
 
 void ProgressWindow::show() {
     shown_ = true;
     onGui([this] {
         refreshGauges();
-        form_.show();
-        form_.raise();
+        form_->show();
+        form_->raise();
     });
 }
 
 void ProgressWindow::hide() {
     shown_ = false;
-    onGui([this] { form_.hide(); });
+    onGui([this] { form_->hide(); });
 }
 
 void ProgressWindow::setCaption(const QString& caption) {
-    onGui([this, caption] { form_.setWindowTitle(caption); });
+    onGui([this, caption] { form_->setWindowTitle(caption); });
 }
 
 void ProgressWindow::setSecondVisible(bool visible) {
     second_ = visible;
-    onGui([this, visible] { form_.gauge(Gauge::Second)->setVisible(visible); });
+    onGui([this, visible] { form_->gauge(Gauge::Second)->setVisible(visible); });
 }
 
 void ProgressWindow::setMaximum(Gauge gauge, int maximum) {
@@ -57,20 +64,15 @@ void ProgressWindow::setPosition(Gauge gauge, int position) {
 }
 
 void ProgressWindow::scheduleGaugeRefresh() {
-    if (QThread::currentThread() == form_.thread()) {
-        refreshGauges();
-        return;
-    }
     // One pending refresh at a time: a fast loop does not flood the GUI thread.
-    if (!refreshPending_.exchange(true))
-        QMetaObject::invokeMethod(
-            &form_, [this] { refreshGauges(); }, Qt::QueuedConnection);
+    if (QThread::currentThread() == context_.thread() || !refreshPending_.exchange(true))
+        onGui([this] { refreshGauges(); });
 }
 
 void ProgressWindow::refreshGauges() {
     refreshPending_ = false;
     for (Gauge g : {Gauge::Main, Gauge::Second}) {
-        TGauge* gauge = form_.gauge(g);
+        TGauge* gauge = form_->gauge(g);
         gauge->setMaxValue(slot(g).maximum.load());
         gauge->setProgress(slot(g).position.load());
     }

@@ -2,7 +2,8 @@
 
 #include "app/Interaction.h"
 
-#include <QMutex>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -17,6 +18,7 @@ class TProgressForm;
 // coalesced. Stop (or closing the window) clears `shown` at once.
 class ProgressWindow final : public Progress {
 public:
+    // Create on the GUI thread.
     explicit ProgressWindow(TProgressForm& form);
 
     void show() override;
@@ -30,7 +32,9 @@ public:
     int position(Gauge gauge) const override { return slot(gauge).position.load(); }
     int maximum(Gauge gauge) const { return slot(gauge).maximum.load(); }
 
-    TProgressForm& form() { return form_; }
+    // nullptr once the window was deleted (with its owner, when the program closes); the
+    // progress then only keeps its state.
+    TProgressForm* form() const { return form_.data(); }
 
 private:
     struct GaugeState {
@@ -44,7 +48,8 @@ private:
     void scheduleGaugeRefresh();
     void refreshGauges();
 
-    TProgressForm& form_;
+    QObject context_;              // lives on the GUI thread, as long as this object
+    QPointer<TProgressForm> form_; // read on the GUI thread only
     std::atomic<bool> shown_{false};
     std::atomic<bool> second_{false};
     std::atomic<bool> refreshPending_{false};

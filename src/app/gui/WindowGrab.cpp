@@ -19,8 +19,8 @@ bool grabWindowToPng(QWidget& window, const QString& directory, QString* error) 
             *error = QStringLiteral("cannot create %1").arg(directory);
         return false;
     }
-    // A window that was never shown has no layout yet; showing it off the screen's attention
-    // would move focus, so polish and lay it out instead.
+    // A window that was never shown has not been laid out; lay it out rather than show it, so
+    // that taking pictures never flashes windows on a real desktop.
     window.ensurePolished();
     if (QLayout* layout = window.layout())
         layout->activate();

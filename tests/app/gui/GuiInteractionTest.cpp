@@ -53,8 +53,13 @@ struct BoxAnswerer {
             }
             auto* box = qobject_cast<QMessageBox*>(&dialog);
             ASSERT_NE(box, nullptr);
-            SeenBox s{box->windowTitle(), box->text(), box->icon(), {}, {},
-                      QThread::currentThread() == qApp->thread(), box->isEnabled()};
+            SeenBox s{box->windowTitle(),
+                      box->text(),
+                      box->icon(),
+                      {},
+                      {},
+                      QThread::currentThread() == qApp->thread(),
+                      box->isEnabled()};
             for (QAbstractButton* b : box->buttons()) {
                 s.buttons << box->standardButton(b);
                 s.buttonTexts << b->text();
@@ -248,6 +253,19 @@ TEST(GuiInteraction, SecondGaugeAndPlacement) {
     progress.hide();
     EXPECT_FALSE(form.isVisible());
     setMainWindow(nullptr);
+}
+
+TEST(GuiInteraction, OutlivesItsOwner) {
+    auto owner = std::make_unique<QWidget>();
+    GuiInteraction gui(owner.get());
+    gui.credentialsForm();
+    owner.reset(); // deletes the progress and credentials windows with it
+    Progress& progress = gui.progress();
+    progress.show();
+    progress.setPosition(Gauge::Main, 5);
+    EXPECT_TRUE(progress.shown());
+    EXPECT_EQ(progress.position(Gauge::Main), 5);
+    progress.hide();
 }
 
 } // namespace
