@@ -61,9 +61,7 @@ public:
     virtual void accessLevelChanged(int /*level*/) {}
     virtual void unitListChanged() {}
 
-    void showError(const QString& text, const QString& title = {}) {
-        message(MessageKind::Error, text, title);
-    }
+    void showError(const QString& text, const QString& title = {}) { message(MessageKind::Error, text, title); }
     void showWarning(const QString& text) { message(MessageKind::Warning, text); }
     void showInfo(const QString& text) { message(MessageKind::Information, text); }
 };
