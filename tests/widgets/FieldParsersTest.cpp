@@ -33,8 +33,9 @@ TEST(FieldParsers, ByteLists) {
     for (const auto& c : cases) {
         Bytes out(c.count, 0xEE);
         EXPECT_EQ(parseByteList(QString::fromUtf8(c.text), out), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(out, c.expected) << c.text;
+        }
     }
 }
 
@@ -61,8 +62,9 @@ TEST(FieldParsers, HexMessages) {
     for (const auto& c : cases) {
         Bytes buffer(c.capacity, 0xEE);
         EXPECT_EQ(parseHexMessage(QString::fromUtf8(c.text), buffer), c.result) << c.text;
-        if (c.result == HexMessageResult::Ok)
+        if (c.result == HexMessageResult::Ok) {
             EXPECT_EQ(buffer, c.expected) << c.text;
+        }
     }
 }
 

@@ -185,8 +185,9 @@ TEST(GuiInteraction, PasswordPromptAndCodeTableFiles) {
             }
         }
         EXPECT_EQ(boxes.size(), c.expectMessage ? 1u : 0u) << c.name;
-        if (c.expectMessage)
+        if (c.expectMessage) {
             EXPECT_TRUE(boxes[0].contains(shorter)) << boxes[0].toStdString();
+        }
     }
 }
 
