@@ -222,13 +222,12 @@ void FocusInvalidControl(QWidget& control) {
     QWidget* parent = control.parentWidget();
     if (!parent)
         return;
-    if (QTabWidget* tabs = tabWidgetOfPage(parent)) {
+    if (tabWidgetOfPage(parent)) {
         // Sheets of tab widgets that sit on other sheets are brought forward too, or the
         // control would stay hidden.
         for (QWidget* page = parent; page; page = page->parentWidget())
-            if (QTabWidget* t = tabWidgetOfPage(page))
-                t->setCurrentWidget(page);
-        Q_UNUSED(tabs);
+            if (QTabWidget* tabs = tabWidgetOfPage(page))
+                tabs->setCurrentWidget(page);
         control.setFocus(Qt::OtherFocusReason);
         return;
     }
