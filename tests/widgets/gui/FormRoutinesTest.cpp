@@ -277,6 +277,26 @@ TEST(FormRoutines, FocusInvalidControlByParent) {
     EXPECT_EQ(form.window.focusWidget(), form.formEdit);
 }
 
+TEST(FormRoutines, FocusReachesSheetsInsideSheets) {
+    QDialog window;
+    auto* outer = new QTabWidget(&window);
+    outer->addTab(new QWidget, "Základní");
+    auto* page = new QWidget;
+    outer->addTab(page, "Akce");
+    auto* inner = new QTabWidget(page);
+    inner->addTab(new QWidget, "1");
+    auto* sheet = new QWidget;
+    inner->addTab(sheet, "2");
+    auto* edit = new QLineEdit(sheet);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    FocusInvalidControl(*edit);
+    EXPECT_EQ(outer->currentWidget(), page);
+    EXPECT_EQ(inner->currentWidget(), sheet);
+    EXPECT_EQ(window.focusWidget(), edit);
+}
+
 TEST(FormRoutines, ComboValues) {
     TestForm form;
     test::ScriptedInteraction ui;
