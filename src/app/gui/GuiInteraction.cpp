@@ -5,6 +5,8 @@
 #include "app/gui/TVlastnostiForm.h"
 
 #include <QAbstractButton>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 
@@ -38,6 +40,8 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons) {
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Abort;
     case Buttons::AbortRetry:
         return QMessageBox::Abort | QMessageBox::Retry;
+    case Buttons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
     }
     return QMessageBox::Ok;
 }
@@ -54,6 +58,7 @@ Answer escapeAnswer(Buttons buttons) {
         return Answer::No;
     case Buttons::YesNoAbort:
     case Buttons::AbortRetry:
+    case Buttons::AbortRetryIgnore:
         return Answer::Abort;
     }
     return Answer::Cancel;
@@ -79,6 +84,7 @@ void setCzechButtonTexts(QMessageBox& box) {
     } texts[] = {
         {QMessageBox::Ok, "OK"},  {QMessageBox::Cancel, "Zrušit"},   {QMessageBox::Yes, "&Ano"},
         {QMessageBox::No, "&Ne"}, {QMessageBox::Abort, "&Přerušit"}, {QMessageBox::Retry, "&Opakovat"},
+        {QMessageBox::Ignore, "&Ignorovat"},
     };
     for (const auto& t : texts)
         if (QAbstractButton* b = box.button(t.button))
@@ -107,6 +113,8 @@ Answer answerForButton(int standardButton, Buttons buttons) {
         return Answer::Abort;
     case QMessageBox::Retry:
         return Answer::Retry;
+    case QMessageBox::Ignore:
+        return Answer::Ignore;
     default:
         return escapeAnswer(buttons);
     }
@@ -201,6 +209,18 @@ Answer GuiInteraction::ask(const QString& text, Buttons buttons, MessageKind kin
 std::optional<PasswordReply> GuiInteraction::askPassword(const PasswordRequest& request) {
     std::optional<PasswordReply> reply;
     onGuiThreadAndWait([&] {
+        if (!request.title.isEmpty() || !request.prompt.isEmpty()) {
+            // A plain question for a password, not the credentials window.
+            QInputDialog dialog(owner_);
+            dialog.setWindowTitle(request.title);
+            dialog.setLabelText(request.prompt);
+            dialog.setTextEchoMode(QLineEdit::Password);
+            dialog.setTextValue(request.password);
+            runner_(dialog);
+            if (dialog.result() == QDialog::Accepted)
+                reply = PasswordReply{dialog.textValue(), std::nullopt};
+            return;
+        }
         TVlastnostiForm& form = credentialsForm();
         form.prepare(request);
         form.setEnabled(true);
