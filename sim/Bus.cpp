@@ -53,7 +53,7 @@ void Bus::deliver(const Bytes& msg, const UnitFirmware* from) {
     for (UnitFirmware* u : receivers)
         u->receive(msg, *this);
     if (from)
-        listener_.heard(msg);
+        listener_.heard(msg, from);
 }
 
 } // namespace vesk::sim

@@ -11,7 +11,7 @@ class Installation;
 class BusListener {
 public:
     virtual ~BusListener() = default;
-    virtual void heard(const Bytes& msg) = 0;
+    virtual void heard(const Bytes& msg, const UnitFirmware* from) = 0;
 };
 
 // The device bus: one message on the line at a time, each taking its time at the bus speed; a

@@ -79,10 +79,10 @@ void Configurator::parseInput() {
             continue;
         }
         size_t total = length;
-        if (input_[0] == FrBusMessage && length >= kBusHeader + kMinMessage) {
+        if (input_[0] == FrBusMessage) {
             // Byte 1 cannot hold N + 4 for the longest messages; the message's own length
-            // byte delimits the frame and byte 1 has to agree with it modulo 256.
-            if (input_.size() < kBusHeader + kMinMessage)
+            // byte delimits the frame, and byte 1 has to agree with it modulo 256.
+            if (input_.size() < kBusHeader + 4)
                 return;
             const size_t n = input_[kBusHeader + 3];
             if (n >= kMinMessage && ((n + kBusHeader) & 0xFF) == length)
@@ -203,7 +203,7 @@ void Configurator::handleFrame(std::span<const uint8_t> f) {
 
 void Configurator::reset() {
     queue_.clear();
-    passed_.clear();
+    answering_.clear();
     receipts_.clear();
     receiveMode_ = 0;
     monitor_ = false;
@@ -229,7 +229,7 @@ void Configurator::sendBusMessage(std::span<const uint8_t> f) {
     }
     const ConfiguratorBehaviour& b = installation_->behaviour;
     int64_t end = 0;
-    passed_[m.dest()].clear();
+    answering_[m.dest()] = nullptr;
     const PendingReceipt receipt{m.dest(), m.type(), m.check(), 0};
     bus_.send(std::move(msg), b.replyDelayMs, &end);
     if (x == 2) {
@@ -239,6 +239,7 @@ void Configurator::sendBusMessage(std::span<const uint8_t> f) {
     } else if (x == 7) {
         // An answer will follow; the PC polls for it.
         expectUntil_ = std::max(expectUntil_, end + b.answerWindowMs);
+        expectFrom_ = m.dest();
     } else {
         // Fire and forget: receipt once the message is out on the line.
         replyAt(end, {RpReceipt});
@@ -289,7 +290,7 @@ void Configurator::afterDelivery() {
     }
 }
 
-void Configurator::heard(const Bytes& msg) {
+void Configurator::heard(const Bytes& msg, const UnitFirmware* from) {
     const ConfiguratorBehaviour& b = installation_->behaviour;
     if (!isWellFormed(msg)) {
         if (!b.passBadCheckBytes || msg.size() < kMinMessage) {
@@ -313,21 +314,28 @@ void Configurator::heard(const Bytes& msg) {
                 r.insert(r.end(), msg.begin(), msg.end());
                 reply(std::move(r));
             }
-            // The echo of a unit sharing the ID is the same acknowledgement again.
-            passed_[m.src()].insert(static_cast<uint16_t>((m.type() << 8) | m.code()));
+            if (auto owner = answering_.find(m.src()); owner != answering_.end() && !owner->second)
+                owner->second = from;
             return;
         }
     }
     if (m.dest() != own && !monitor_)
         return;
-    if (m.dest() == own && m.type() != MsgBusy && receiveMode_ != kCollectAll) {
-        auto it = passed_.find(m.src());
-        if (it != passed_.end() &&
-            !it->second.insert(static_cast<uint16_t>((m.type() << 8) | m.code())).second) {
-            ++stats_.duplicates;
-            return;
+    if (m.dest() == own && receiveMode_ != kCollectAll) {
+        // The first unit to answer since the PC's last message to that ID has the line; what a
+        // second unit with the same ID sends is lost.
+        auto it = answering_.find(m.src());
+        if (it != answering_.end()) {
+            if (!it->second) {
+                it->second = from;
+            } else if (it->second != from) {
+                ++stats_.duplicates;
+                return;
+            }
         }
     }
+    if (m.type() == MsgAnswer && m.src() == expectFrom_)
+        expectUntil_ = std::min(expectUntil_, now());
     if (m.type() == MsgBusy)
         expectUntil_ = std::max(expectUntil_, now() + m.code());
     if (scanning_ && m.type() == MsgAnswer && m.code() == kTypeAnswerCode)
@@ -375,7 +383,7 @@ void Configurator::scanStep() {
         return;
     }
     const auto id = static_cast<uint8_t>(scanNext_++);
-    passed_[id].clear();
+    answering_[id] = nullptr;
     if (!bus_.send(makeMessage(MsgRequest, id, address(), 0, 9), 0)) {
         scanning_ = false;
         reply({RpLineError, 0});

@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 namespace vesk::sim {
 
@@ -60,7 +59,7 @@ private:
     void finishScan();
     void progress(uint8_t id);
     void afterDelivery();
-    void heard(const Bytes& msg) override;
+    void heard(const Bytes& msg, const UnitFirmware* from) override;
     void enqueue(Bytes msg);
     void deliverFront();
     void releaseHeldPoll();
@@ -80,9 +79,9 @@ private:
     std::deque<Bytes> queue_; // bus messages for the PC, delivered one per poll
     uint8_t receiveMode_ = 0;
     bool monitor_ = false;
-    // Receive mode 0: per unit, the (type, code) pairs passed on since the PC's last message to
-    // it; a second one is the echo of a unit sharing the ID and is dropped.
-    std::map<uint8_t, std::set<uint16_t>> passed_;
+    // Receive mode 0: per ID the PC last sent to, the unit whose messages pass (null until one
+    // answers); a second unit sharing the ID is not heard.
+    std::map<uint8_t, const UnitFirmware*> answering_;
     struct PendingReceipt {
         uint8_t unit, type, check;
         int64_t until;
@@ -92,7 +91,8 @@ private:
 
     // Held polls (behaviour.holdPolls): answered when a message comes or the wait ends.
     bool pollHeld_ = false;
-    int64_t expectUntil_ = 0;
+    int64_t expectUntil_ = 0; // an answer is awaited until then
+    int expectFrom_ = -1;
     uint64_t holdTimer_ = 0;
 
     bool scanning_ = false;
