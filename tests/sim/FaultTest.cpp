@@ -7,7 +7,9 @@ namespace {
 
 using sim::Installation;
 
-Bytes typeQuery(uint8_t unit) { return withCheck({1, unit, 255, 7, 0, 9}); }
+Bytes typeQuery(uint8_t unit) {
+    return withCheck({1, unit, 255, 7, 0, 9});
+}
 
 // A unit at ID 5 and one at ID 6, both RT37 (no password).
 struct FaultFixture : ::testing::Test {
@@ -115,7 +117,8 @@ TEST_F(FaultFixture, AdapterPulledFailsEveryTransportCall) {
 TEST(FaultSpec, RejectsWhatItDoesNotKnow) {
     Installation inst;
     inst.addFactoryUnit(5, UnitRT37);
-    const char* bad[] = {"melt-down", "drop-answer:unit=300", "busy:ms=abc", "silent:unit=9", "late-answer:speed=3"};
+    const char* bad[] = {"melt-down", "drop-answer:unit=300", "busy:ms=abc", "silent:unit=9",
+                         "late-answer:speed=3"};
     for (const char* spec : bad) {
         QString error;
         EXPECT_FALSE(inst.inject(QString::fromLatin1(spec), &error)) << spec;
