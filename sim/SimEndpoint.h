@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -46,8 +47,9 @@ public:
     uint64_t post(int64_t atMs, Action action);
     void cancel(uint64_t handle);
 
-    // Adapter pulled out: the transport fails every call with an I/O error.
-    bool pulled = false;
+    // Adapter pulled out: the transport fails every call with an I/O error. Atomic because the
+    // device list looks at it from another thread than the one using the adapter.
+    std::atomic<bool> pulled{false};
     // 0: output bytes are due at once; otherwise they are paced at this baud rate (10 bits/byte).
     int pacedBaud = 0;
 
