@@ -93,14 +93,9 @@ private:
     bool failed_ = false;
 };
 
-// One memory image of a unit: <Name>Size, <Name>Fill, <Name>File, <Name>Data.
-bool readImage(SectionReader& r, const QString& name, size_t defaultSize, Bytes& image,
-               const QString& baseDir, bool& given) {
+// One memory image of a unit, already at its size: <Name>Fill, <Name>File, <Name>Data.
+bool readImage(SectionReader& r, const QString& name, Bytes& image, const QString& baseDir, bool& given) {
     given = false;
-    const int size =
-        r.integer(name + QStringLiteral("Size"), static_cast<int>(defaultSize), 0, kMaxImageFile);
-    if (static_cast<size_t>(size) != image.size())
-        image.assign(static_cast<size_t>(size), 0);
     if (r.has(name + QStringLiteral("Fill"))) {
         const int fill = r.integer(name + QStringLiteral("Fill"), 0, 0, 255);
         std::fill(image.begin(), image.end(), static_cast<uint8_t>(fill));
@@ -183,11 +178,11 @@ bool readUnit(const IniFile& ini, const QString& section, const QString& baseDir
     fillFactoryImages(spec, inst.factoryCodeTable());
     bool eepromGiven = false;
     bool given = false;
-    if (!readImage(r, QStringLiteral("EEPROM"), spec.eeprom.size(), spec.eeprom, baseDir, eepromGiven) ||
-        !readImage(r, QStringLiteral("FLASH"), spec.flash.size(), spec.flash, baseDir, given) ||
-        !readImage(r, QStringLiteral("Memory"), spec.memory.size(), spec.memory, baseDir, given) ||
-        !readImage(r, QStringLiteral("Records"), spec.records.size(), spec.records, baseDir, given) ||
-        !readImage(r, QStringLiteral("Config"), spec.config.size(), spec.config, baseDir, given))
+    if (!readImage(r, QStringLiteral("EEPROM"), spec.eeprom, baseDir, eepromGiven) ||
+        !readImage(r, QStringLiteral("FLASH"), spec.flash, baseDir, given) ||
+        !readImage(r, QStringLiteral("Memory"), spec.memory, baseDir, given) ||
+        !readImage(r, QStringLiteral("Records"), spec.records, baseDir, given) ||
+        !readImage(r, QStringLiteral("Config"), spec.config, baseDir, given))
         return false;
     // EEPROM byte 0 is the unit's bus ID unless the image says otherwise.
     if (!eepromGiven && !spec.eeprom.empty())
@@ -424,7 +419,8 @@ std::unique_ptr<Installation> Installation::demo() {
     ini.parse(demoText());
     QString error;
     auto inst = fromIni(ini, QString(), &error);
-    Q_ASSERT_X(inst, "Installation::demo", qPrintable(error));
+    if (!inst)
+        qFatal("built-in demo installation: %s", qPrintable(error));
     return inst;
 }
 

@@ -62,6 +62,9 @@ class Installation {
 public:
     Installation();
     ~Installation();
+    // Units keep pointers into their installation (fault plan, clock).
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
 
     ConfiguratorSpec configurator;
     ConfiguratorBehaviour behaviour;
