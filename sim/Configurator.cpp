@@ -53,6 +53,12 @@ uint8_t voltsToByte(double volts) {
 Configurator::Configurator(std::shared_ptr<Installation> installation)
     : installation_(std::move(installation)), bus_(*installation_, *this, *this) {}
 
+void Configurator::opened(int64_t nowMs) {
+    SimEndpoint::opened(nowMs);
+    input_.clear();
+    cancel(inputTimer_);
+}
+
 void Configurator::onHostBytes(std::span<const uint8_t> bytes, int64_t nowMs) {
     input_.insert(input_.end(), bytes.begin(), bytes.end());
     parseInput();

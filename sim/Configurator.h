@@ -27,6 +27,8 @@ public:
     bool monitoring() const { return monitor_; }
     bool scanning() const { return scanning_; }
     size_t queued() const { return queue_.size(); }
+    // A new session starts with no half-received frame from the last one.
+    void opened(int64_t nowMs) override;
     // The medium its iButton reader saw last: card type code, then the identifier.
     void presentCard(Bytes card) { installation_->configurator.card = std::move(card); }
 
