@@ -235,9 +235,10 @@ void Configurator::sendBusMessage(std::span<const uint8_t> f) {
     }
     const ConfiguratorBehaviour& b = installation_->behaviour;
     int64_t end = 0;
-    answering_[m.dest()] = nullptr;
-    const PendingReceipt receipt{m.dest(), m.type(), m.check(), 0};
-    bus_.send(std::move(msg), b.replyDelayMs, &end);
+    const uint8_t dest = m.dest();
+    answering_[dest] = nullptr;
+    const PendingReceipt receipt{dest, m.type(), m.check(), 0};
+    bus_.send(std::move(msg), b.replyDelayMs, &end); // m is gone from here on
     if (x == 2) {
         // Receipt when the unit acknowledges the message on the bus.
         receipts_.push_back(receipt);
@@ -245,7 +246,7 @@ void Configurator::sendBusMessage(std::span<const uint8_t> f) {
     } else if (x == 7) {
         // An answer will follow; the PC polls for it.
         expectUntil_ = std::max(expectUntil_, end + b.answerWindowMs);
-        expectFrom_ = m.dest();
+        expectFrom_ = dest;
     } else {
         // Fire and forget: receipt once the message is out on the line.
         replyAt(end, {RpReceipt});
