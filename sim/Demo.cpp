@@ -1,18 +1,14 @@
 #include "sim/Demo.h"
 
+#include "sim/SimAdapterSource.h"
+
 namespace vesk::sim {
 
-namespace {
-class EmptySource final : public AdapterSource {
-public:
-    std::vector<AdapterInfo> list() override { return {}; }
-    std::unique_ptr<Transport> open(const AdapterInfo&, FtStatus& status) override {
-        status = FtStatus::DeviceNotFound;
-        return nullptr;
-    }
-};
-} // namespace
-
-std::unique_ptr<AdapterSource> makeDemoAdapterSource(Clock&) { return std::make_unique<EmptySource>(); }
+std::unique_ptr<AdapterSource> makeDemoAdapterSource(Clock& clock) {
+    auto source =
+        std::make_unique<SimAdapterSource>(std::shared_ptr<Installation>(Installation::demo()), clock);
+    source->addInstallationAdapters();
+    return source;
+}
 
 } // namespace vesk::sim

@@ -1,0 +1,77 @@
+#include "sim/Installation.h"
+
+namespace vesk::sim {
+
+// The built-in demo: one unit of every type the tool edits, one it only lists, and an RFID
+// reader whose password is not the factory one. The same format as an installation file.
+QByteArray Installation::demoText() {
+    return QByteArrayLiteral(R"ini(
+[Installation]
+ReplyPoll=7
+Clock=2024-05-06T08:30:00
+
+[Configurator]
+Hardware=2
+Date=12.3.2024
+Setting=0x10
+LineVolts=5.0
+Card=40 01 23 45 67 89 AB
+
+[UsbRfidReader]
+Present=1
+Card=0415A3C2D1
+PresentAfterMs=1500
+
+[Unit Hlavni vstup]
+ID=1
+Type=50
+Name=Hlavni vstup
+Version=14.6.2019
+
+[Unit Sklad]
+ID=2
+Type=39
+Name=Sklad
+Version=13.8.2012
+
+[Unit Rozhrani]
+ID=5
+Type=55
+Name=Rozhrani ctecky
+
+[Unit PN512]
+ID=7
+Type=57
+Name=Ctecka vestibul
+
+[Unit Bluetooth]
+ID=9
+Type=58
+Name=Ctecka BT garaz
+
+[Unit RFID]
+ID=10
+Type=60
+Name=Ctecka kancelar
+Password=kancl2024
+Jumper=1
+
+[Unit ZL9]
+ID=12
+Type=61
+Name=ZL9 alarm
+
+[Unit RT37]
+ID=14
+Type=47
+Name=RT37 sklad
+
+[Unit Rele]
+ID=20
+Type=12
+Name=Rele chodba
+Version=none
+)ini");
+}
+
+} // namespace vesk::sim

@@ -1,0 +1,427 @@
+#include "sim/Installation.h"
+
+#include "app/FactorySettings.h"
+#include "app/IniFile.h"
+#include "sim/UnitCatalog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace vesk::sim {
+
+namespace {
+
+constexpr qint64 kMaxImageFile = 16 * 1024 * 1024;
+
+// Reads keys of one section and collects the first error, naming the section and key.
+class SectionReader {
+public:
+    SectionReader(const IniFile& ini, QString section, QString* error)
+        : ini_(ini), section_(std::move(section)), error_(error) {}
+
+    bool has(const QString& key) const { return ini_.valueExists(section_, key); }
+    QString text(const QString& key, const QString& def = {}) const {
+        return ini_.readString(section_, key, def);
+    }
+
+    int integer(const QString& key, int def, int64_t min, int64_t max) {
+        if (!has(key))
+            return def;
+        int64_t v = 0;
+        if (!IniFile::parseInteger(text(key), v) || v < min || v > max) {
+            fail(key, QStringLiteral("a number %1..%2").arg(min).arg(max));
+            return def;
+        }
+        return static_cast<int>(v);
+    }
+    bool flag(const QString& key, bool def) { return has(key) ? ini_.readBool(section_, key, def) : def; }
+    double number(const QString& key, double def) { return ini_.readFloat(section_, key, def); }
+
+    std::optional<QDate> date(const QString& key, std::optional<QDate> def) {
+        if (!has(key))
+            return def;
+        const QString t = text(key);
+        if (t.compare(QStringLiteral("none"), Qt::CaseInsensitive) == 0)
+            return std::nullopt;
+        const QDate d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
+        if (!d.isValid() || d.year() < 2000 || d.year() > 2255) {
+            fail(key, QStringLiteral("a date d.m.yyyy (2000-2255) or \"none\""));
+            return def;
+        }
+        return d;
+    }
+
+    // Hexadecimal bytes; blanks between them are allowed.
+    std::optional<Bytes> hex(const QString& key) {
+        if (!has(key))
+            return std::nullopt;
+        QString t = text(key);
+        t.remove(u' ');
+        t.remove(u'\t');
+        Bytes out;
+        if (t.size() % 2 != 0) {
+            fail(key, QStringLiteral("hexadecimal bytes"));
+            return std::nullopt;
+        }
+        for (qsizetype i = 0; i < t.size(); i += 2) {
+            bool ok = false;
+            const uint v = t.mid(i, 2).toUInt(&ok, 16);
+            if (!ok) {
+                fail(key, QStringLiteral("hexadecimal bytes"));
+                return std::nullopt;
+            }
+            out.push_back(static_cast<uint8_t>(v));
+        }
+        return out;
+    }
+
+    void fail(const QString& key, const QString& expected) {
+        if (error_ && error_->isEmpty())
+            *error_ = QStringLiteral("[%1] %2: expected %3").arg(section_, key, expected);
+        failed_ = true;
+    }
+    bool failed() const { return failed_; }
+    const QString& section() const { return section_; }
+
+private:
+    const IniFile& ini_;
+    QString section_;
+    QString* error_;
+    bool failed_ = false;
+};
+
+// One memory image of a unit, already at its size: <Name>Fill, <Name>File, <Name>Data.
+bool readImage(SectionReader& r, const QString& name, Bytes& image, const QString& baseDir, bool& given) {
+    given = false;
+    if (r.has(name + QStringLiteral("Fill"))) {
+        const int fill = r.integer(name + QStringLiteral("Fill"), 0, 0, 255);
+        std::fill(image.begin(), image.end(), static_cast<uint8_t>(fill));
+    }
+    if (r.has(name + QStringLiteral("File"))) {
+        const QString path = QDir(baseDir).filePath(r.text(name + QStringLiteral("File")));
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxImageFile) {
+            r.fail(name + QStringLiteral("File"), QStringLiteral("a readable file of at most 16 MiB"));
+            return false;
+        }
+        const QByteArray bytes = f.readAll();
+        if (static_cast<size_t>(bytes.size()) > image.size()) {
+            if (r.has(name + QStringLiteral("Size"))) {
+                r.fail(name + QStringLiteral("File"),
+                       QStringLiteral("a file no larger than ") + name + QStringLiteral("Size"));
+                return false;
+            }
+            image.resize(static_cast<size_t>(bytes.size()), 0);
+        }
+        std::copy(bytes.begin(), bytes.end(), image.begin());
+        given = true;
+    }
+    if (auto data = r.hex(name + QStringLiteral("Data"))) {
+        if (data->size() > image.size()) {
+            r.fail(name + QStringLiteral("Data"),
+                   QStringLiteral("no more bytes than ") + name + QStringLiteral("Size"));
+            return false;
+        }
+        std::copy(data->begin(), data->end(), image.begin());
+        given = true;
+    }
+    return !r.failed();
+}
+
+bool readUnit(const IniFile& ini, const QString& section, const QString& baseDir, Installation& inst,
+              QString* error) {
+    SectionReader r(ini, section, error);
+    if (!r.has(QStringLiteral("ID")) || !r.has(QStringLiteral("Type"))) {
+        r.fail(r.has(QStringLiteral("ID")) ? QStringLiteral("Type") : QStringLiteral("ID"),
+               QStringLiteral("a value"));
+        return false;
+    }
+    UnitSpec spec;
+    spec.label = section;
+    spec.id = r.integer(QStringLiteral("ID"), 1, 1, 254);
+    spec.type = r.integer(QStringLiteral("Type"), 0, 0, 65535);
+    spec.traits = defaultTraits(spec.type);
+    spec.name = r.text(QStringLiteral("Name")).toLatin1();
+    spec.password = r.has(QStringLiteral("Password"))
+                        ? r.text(QStringLiteral("Password")).toLatin1()
+                        : (spec.traits.hasPassword ? inst.factoryPassword() : QByteArray());
+    spec.version = r.date(QStringLiteral("Version"), QDate(2023, 11, 20));
+    spec.versionMajor = static_cast<uint8_t>(r.integer(QStringLiteral("VersionMajor"), 1, 0, 255));
+    spec.versionPreamble = r.integer(QStringLiteral("VersionPreamble"), 0, 0, 16);
+    spec.jumper = r.flag(QStringLiteral("Jumper"), false);
+    spec.silent = r.flag(QStringLiteral("Silent"), false);
+    if (r.has(QStringLiteral("FlashAnswerCode")))
+        spec.traits.flashWriteAnswerCode =
+            static_cast<uint8_t>(r.integer(QStringLiteral("FlashAnswerCode"), 14, 0, 255));
+    if (r.failed())
+        return false;
+
+    const UnitLayout layout = defaultLayout(spec.type);
+    spec.eeprom.assign(layout.eeprom, 0);
+    spec.flash.assign(layout.flash, 0);
+    spec.memory.assign(layout.memory, 0);
+    spec.records.assign(layout.records, 0);
+    spec.config.assign(layout.config, 0);
+    // Sizes first, so that the factory contents land in images of their final size.
+    for (auto [name, image] : {std::pair{QStringLiteral("EEPROM"), &spec.eeprom},
+                               {QStringLiteral("FLASH"), &spec.flash},
+                               {QStringLiteral("Memory"), &spec.memory},
+                               {QStringLiteral("Records"), &spec.records},
+                               {QStringLiteral("Config"), &spec.config}}) {
+        const int size =
+            r.integer(name + QStringLiteral("Size"), static_cast<int>(image->size()), 0, kMaxImageFile);
+        image->assign(static_cast<size_t>(size), 0);
+    }
+    fillFactoryImages(spec, inst.factoryCodeTable());
+    bool eepromGiven = false;
+    bool given = false;
+    if (!readImage(r, QStringLiteral("EEPROM"), spec.eeprom, baseDir, eepromGiven) ||
+        !readImage(r, QStringLiteral("FLASH"), spec.flash, baseDir, given) ||
+        !readImage(r, QStringLiteral("Memory"), spec.memory, baseDir, given) ||
+        !readImage(r, QStringLiteral("Records"), spec.records, baseDir, given) ||
+        !readImage(r, QStringLiteral("Config"), spec.config, baseDir, given))
+        return false;
+    // EEPROM byte 0 is the unit's bus ID unless the image says otherwise.
+    if (!eepromGiven && !spec.eeprom.empty())
+        spec.eeprom[0] = static_cast<uint8_t>(spec.id);
+    inst.add(std::move(spec));
+    return true;
+}
+
+bool readPollAgain(SectionReader& r, PollAgain& out) {
+    const QString v = r.text(QStringLiteral("ReplyPoll"), QStringLiteral("7")).trimmed().toLower();
+    if (v == QLatin1String("4"))
+        out = PollAgain::Four;
+    else if (v == QLatin1String("7"))
+        out = PollAgain::Seven;
+    else if (v == QLatin1String("mix"))
+        out = PollAgain::Mix;
+    else {
+        r.fail(QStringLiteral("ReplyPoll"), QStringLiteral("4, 7 or mix"));
+        return false;
+    }
+    return true;
+}
+
+bool readInstallation(const IniFile& ini, Installation& inst, QString* error) {
+    SectionReader r(ini, QStringLiteral("Installation"), error);
+    ConfiguratorBehaviour& b = inst.behaviour;
+    readPollAgain(r, b.pollAgain);
+    b.pushAcks = r.flag(QStringLiteral("PushAcks"), b.pushAcks);
+    b.holdPolls = r.flag(QStringLiteral("HoldPolls"), b.holdPolls);
+    b.passBadCheckBytes = r.flag(QStringLiteral("PassBadCheckBytes"), b.passBadCheckBytes);
+    b.replyDelayMs = r.integer(QStringLiteral("ReplyDelayMs"), b.replyDelayMs, 0, 1000);
+    b.busBaud = r.integer(QStringLiteral("BusBaud"), b.busBaud, 300, 1000000);
+    b.scanStepMs = r.integer(QStringLiteral("ScanStepMs"), b.scanStepMs, 1, 2000);
+    b.scanProgressEvery = r.integer(QStringLiteral("ScanProgressEvery"), b.scanProgressEvery, 1, 254);
+    b.answerWindowMs = r.integer(QStringLiteral("AnswerWindowMs"), b.answerWindowMs, 1, 10000);
+    UnitTiming& t = inst.unitTiming;
+    t.turnaround = r.integer(QStringLiteral("UnitTurnaroundMs"), t.turnaround, 0, 1000);
+    t.write = r.integer(QStringLiteral("UnitWriteMs"), t.write, 0, 1000);
+    t.erase = r.integer(QStringLiteral("UnitEraseMs"), t.erase, 0, 60000);
+    t.restart = r.integer(QStringLiteral("UnitRestartMs"), t.restart, 0, 10000);
+    t.configTimeout = r.integer(QStringLiteral("ConfigTimeoutMs"), t.configTimeout, 0, 24 * 3600 * 1000);
+    inst.shortOnLineD = r.flag(QStringLiteral("ShortOnLineD"), false);
+    if (r.has(QStringLiteral("Clock"))) {
+        const QDateTime c = QDateTime::fromString(r.text(QStringLiteral("Clock")), Qt::ISODate);
+        if (!c.isValid())
+            r.fail(QStringLiteral("Clock"), QStringLiteral("a time yyyy-mm-ddThh:mm:ss"));
+        else
+            inst.clockStart = c;
+    }
+    for (const QString& fault : r.text(QStringLiteral("Faults")).split(u';', Qt::SkipEmptyParts)) {
+        QString why;
+        if (!inst.inject(fault.trimmed(), &why))
+            r.fail(QStringLiteral("Faults"), why);
+    }
+    if (r.failed())
+        return false;
+
+    SectionReader c(ini, QStringLiteral("Configurator"), error);
+    ConfiguratorSpec& cs = inst.configurator;
+    cs.hardware = c.integer(QStringLiteral("Hardware"), cs.hardware, 1, 2);
+    cs.description =
+        c.text(QStringLiteral("Description"), cs.hardware == 2 ? QStringLiteral("Vesk configurator v2")
+                                                               : QStringLiteral("Vesk configurator"));
+    if (auto d = c.date(QStringLiteral("Date"), cs.firmwareDate))
+        cs.firmwareDate = *d;
+    cs.address = static_cast<uint8_t>(c.integer(QStringLiteral("Address"), cs.address, 0, 255));
+    cs.setting = static_cast<uint8_t>(c.integer(QStringLiteral("Setting"), cs.setting, 0, 255));
+    cs.lineVolts = c.number(QStringLiteral("LineVolts"), cs.lineVolts);
+    if (auto card = c.hex(QStringLiteral("Card")))
+        cs.card = *card;
+    if (c.failed())
+        return false;
+
+    SectionReader u(ini, QStringLiteral("UsbRfidReader"), error);
+    UsbRfidReaderSpec& rs = inst.rfidReader;
+    rs.present = u.flag(QStringLiteral("Present"), ini.sectionExists(QStringLiteral("UsbRfidReader")));
+    rs.description = u.text(QStringLiteral("Description"), rs.description);
+    if (auto d = u.date(QStringLiteral("Date"), rs.firmwareDate))
+        rs.firmwareDate = *d;
+    if (auto card = u.hex(QStringLiteral("Card")))
+        rs.card = *card;
+    rs.cardType = static_cast<uint8_t>(u.integer(QStringLiteral("CardType"), rs.cardType, 0, 255));
+    rs.presentAfterMs = u.integer(QStringLiteral("PresentAfterMs"), rs.presentAfterMs, -1, 24 * 3600 * 1000);
+    return !u.failed();
+}
+
+} // namespace
+
+Installation::Installation() = default;
+Installation::~Installation() = default;
+
+QByteArray Installation::factoryPassword() const {
+    return FactorySettings::current().password.toLatin1();
+}
+
+Bytes Installation::factoryCodeTable() const {
+    const CodeTable& t = FactorySettings::current().codeTable;
+    return Bytes(t.begin(), t.end());
+}
+
+UnitFirmware& Installation::add(UnitSpec spec) {
+    auto unit = makeFirmware(std::move(spec));
+    UnitEnvironment env;
+    env.faults = &faults;
+    env.wallClock = [this](int64_t nowMs) { return clockAt(nowMs); };
+    env.factoryPassword = factoryPassword();
+    env.factoryCodeTable = factoryCodeTable();
+    unit->setEnvironment(std::move(env));
+    unit->setTiming(unitTiming);
+    units_.push_back(std::move(unit));
+    return *units_.back();
+}
+
+UnitFirmware& Installation::addFactoryUnit(int id, int type, const QByteArray& name) {
+    UnitSpec spec;
+    spec.label = QStringLiteral("Unit %1").arg(id);
+    spec.id = id;
+    spec.type = type;
+    spec.name = name;
+    spec.traits = defaultTraits(type);
+    spec.password = spec.traits.hasPassword ? factoryPassword() : QByteArray();
+    spec.version = QDate(2023, 11, 20);
+    const UnitLayout layout = defaultLayout(type);
+    spec.eeprom.assign(layout.eeprom, 0);
+    spec.flash.assign(layout.flash, 0);
+    spec.memory.assign(layout.memory, 0);
+    spec.records.assign(layout.records, 0);
+    spec.config.assign(layout.config, 0);
+    fillFactoryImages(spec, factoryCodeTable());
+    return add(std::move(spec));
+}
+
+UnitFirmware* Installation::unit(int id) const {
+    for (const auto& u : units_)
+        if (u->id() == id)
+            return u.get();
+    return nullptr;
+}
+
+void Installation::applyTiming() {
+    for (const auto& u : units_)
+        u->setTiming(unitTiming);
+}
+
+QDateTime Installation::clockAt(int64_t nowMs) {
+    if (!clockStart)
+        return QDateTime::currentDateTime();
+    if (!clockBaseMs_)
+        clockBaseMs_ = nowMs;
+    return clockStart->addMSecs(nowMs - *clockBaseMs_);
+}
+
+bool Installation::inject(const QString& spec, QString* error) {
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const qsizetype colon = spec.indexOf(u':');
+    const QString name = (colon < 0 ? spec : spec.left(colon)).trimmed();
+    int unitId = 0, count = 1, ms = 150, after = 0;
+    bool on = true;
+    if (colon >= 0) {
+        for (const QString& part : spec.mid(colon + 1).split(u',', Qt::SkipEmptyParts)) {
+            const QString key = part.section(u'=', 0, 0).trimmed().toLower();
+            const QString value = part.section(u'=', 1).trimmed();
+            int64_t v = 0;
+            if (key == QLatin1String("count") && value == QLatin1String("all"))
+                v = -1;
+            else if (!IniFile::parseInteger(value, v))
+                return fail(QStringLiteral("fault \"%1\": %2 needs a number").arg(spec, key));
+            const auto within = [v](int64_t lo, int64_t hi) { return v >= lo && v <= hi; };
+            if (key == QLatin1String("unit") && within(0, 255))
+                unitId = static_cast<int>(v);
+            else if (key == QLatin1String("count") && within(-1, 1000000))
+                count = static_cast<int>(v);
+            else if (key == QLatin1String("ms") && within(0, 60000))
+                ms = static_cast<int>(v);
+            else if (key == QLatin1String("after") && within(0, 60000))
+                after = static_cast<int>(v);
+            else if (key == QLatin1String("on") && within(0, 1))
+                on = v != 0;
+            else
+                return fail(
+                    QStringLiteral("fault \"%1\": unknown key or value out of range: %2").arg(spec, part));
+        }
+    }
+    if (name == QLatin1String("short-line-d")) {
+        shortOnLineD = on;
+        return true;
+    }
+    if (name == QLatin1String("silent")) {
+        UnitFirmware* u = unit(unitId);
+        if (!u)
+            return fail(QStringLiteral("fault \"%1\": no unit with ID %2").arg(spec).arg(unitId));
+        u->setSilent(on);
+        return true;
+    }
+    const auto kind = FaultPlan::kindFromName(name);
+    if (!kind)
+        return fail(QStringLiteral("unknown fault \"%1\"").arg(name));
+    faults.add({.kind = *kind, .unit = unitId, .count = count, .ms = ms, .afterMs = after});
+    return true;
+}
+
+std::unique_ptr<Installation> Installation::fromIni(const IniFile& ini, const QString& baseDir,
+                                                    QString* error) {
+    auto inst = std::make_unique<Installation>();
+    if (!readInstallation(ini, *inst, error))
+        return nullptr;
+    for (const QString& section : ini.sections()) {
+        if (!section.startsWith(QStringLiteral("Unit"), Qt::CaseInsensitive))
+            continue;
+        if (!readUnit(ini, section, baseDir, *inst, error))
+            return nullptr;
+    }
+    return inst;
+}
+
+std::unique_ptr<Installation> Installation::load(const QString& path, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1").arg(path);
+        return nullptr;
+    }
+    IniFile ini;
+    ini.parse(f.readAll());
+    return fromIni(ini, QFileInfo(path).absolutePath(), error);
+}
+
+std::unique_ptr<Installation> Installation::demo() {
+    IniFile ini;
+    ini.parse(demoText());
+    QString error;
+    auto inst = fromIni(ini, QString(), &error);
+    if (!inst)
+        qFatal("built-in demo installation: %s", qPrintable(error));
+    return inst;
+}
+
+} // namespace vesk::sim

@@ -1,0 +1,90 @@
+#include "sim/UnitCatalog.h"
+
+#include "link/UnitTypes.h"
+
+#include <algorithm>
+
+namespace vesk::sim {
+
+UnitLayout defaultLayout(int type) {
+    switch (type) {
+    case UnitArdelV1:
+        return {.eeprom = 256, .flash = 0, .memory = 32768, .records = 65536, .config = 256};
+    case UnitArdel2015:
+        return {.eeprom = 256, .flash = 0, .memory = 65536, .records = 65536, .config = 256};
+    case UnitReaderInterface:
+        return {.eeprom = 96, .flash = 256};
+    case UnitPN512:
+        return {.eeprom = 64, .flash = 512};
+    case UnitBluetoothReader:
+        return {.eeprom = 160, .flash = 4352};
+    case UnitRfidReader:
+        return {.eeprom = 128, .flash = 256};
+    case UnitZL9:
+        return {.eeprom = 192, .flash = 256};
+    case UnitRT37:
+        return {.eeprom = 9};
+    default:
+        return {};
+    }
+}
+
+UnitTraits defaultTraits(int type) {
+    UnitTraits t;
+    switch (type) {
+    case UnitArdelV1:
+    case UnitArdel2015:
+        t.hasClock = true;
+        t.idChangeWithoutJumper = true;
+        t.codeTable = CodeTablePlace::Memory;
+        break;
+    case UnitReaderInterface:
+        t.flashWriteAnswerCode = 7;
+        t.codeTable = CodeTablePlace::Flash;
+        break;
+    case UnitPN512:
+    case UnitBluetoothReader:
+    case UnitRfidReader:
+    case UnitZL9:
+        t.codeTable = CodeTablePlace::Flash;
+        break;
+    case UnitRT37:
+        t.hasPassword = false;
+        break;
+    default:
+        // Units this tool does not edit: no password known to it.
+        t.hasPassword = false;
+        break;
+    }
+    return t;
+}
+
+void fillFactoryImages(UnitSpec& spec, const Bytes& codeTable) {
+    if (!spec.eeprom.empty())
+        spec.eeprom[0] = static_cast<uint8_t>(spec.id);
+    if (spec.type == UnitRT37 && spec.eeprom.size() >= 9) {
+        // Notify unit 7, 50 ms input bounce, no flags or times, sounds 17 and 4, no LED.
+        const uint8_t defaults[] = {7, 50, 0, 0, 0, 17, 4, 0};
+        std::copy(std::begin(defaults), std::end(defaults), spec.eeprom.begin() + 1);
+    }
+    // Controllers keep their cards in erased memory: 0xFF everywhere ends the card table at once.
+    if (spec.type == UnitArdelV1 || spec.type == UnitArdel2015)
+        std::fill(spec.memory.begin(), spec.memory.end(), uint8_t{0xFF});
+    if (spec.type == UnitArdel2015 && spec.memory.size() >= 512)
+        std::fill(spec.memory.begin() + 256, spec.memory.begin() + 512, uint8_t{0});
+    Bytes* table = spec.traits.codeTable == CodeTablePlace::Flash    ? &spec.flash
+                   : spec.traits.codeTable == CodeTablePlace::Memory ? &spec.memory
+                                                                     : nullptr;
+    if (table)
+        std::copy_n(codeTable.begin(), std::min(codeTable.size(), table->size()), table->begin());
+    std::fill(spec.records.begin(), spec.records.end(), uint8_t{0xFF});
+}
+
+std::unique_ptr<UnitFirmware> makeFirmware(UnitSpec spec) {
+    switch (spec.type) {
+    default:
+        return std::make_unique<UnitFirmware>(std::move(spec));
+    }
+}
+
+} // namespace vesk::sim
