@@ -280,8 +280,10 @@ bool Bus::EraseRecordsRequest(int unit, int answerCode) {
 bool Bus::ConfigWriteStart(int unit, uint32_t value) {
     if (!beginOperation())
         return false;
+    // [.., 39, value (4, LSB first), 0]: the request is 12 bytes long with a spare byte.
     std::vector<uint8_t> body{39};
     PutLe32(body, value);
+    body.push_back(0);
     Reply a;
     return request(requestMessage(unit, body), kHeaderPlain, 39, unit, 300, 1, a) == BusOk;
 }
