@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/Link.h"
 #include "link/Transport.h"
 
 #include <QString>
