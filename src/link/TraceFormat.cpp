@@ -110,8 +110,9 @@ QString DescribeBusMessage(std::span<const uint8_t> message) {
     if (message.size() < 6)
         return QStringLiteral("short message (%1 bytes)").arg(message.size());
     const std::vector<int> masked = maskedMessage(message);
-    const size_t n = std::min<size_t>(message[3], message.size());
-    const size_t dataEnd = n >= 1 ? n - 1 : 0;
+    const size_t n = message[3];
+    const bool complete = n >= 1 && n <= message.size();
+    const size_t dataEnd = complete ? n - 1 : message.size();
     std::vector<int> data;
     for (size_t i = 6; i < dataEnd; ++i)
         data.push_back(masked[i]);
@@ -123,7 +124,7 @@ QString DescribeBusMessage(std::span<const uint8_t> message) {
                       .arg(message[4])
                       .arg(message[5])
                       .arg(hexList(data));
-    if (n >= 7 && n - 1 < masked.size())
+    if (complete && n >= 7)
         out += QStringLiteral(" check=") + hexList({masked[n - 1]});
     if (message[3] != message.size())
         out += QStringLiteral(" (%1 bytes present)").arg(message.size());
