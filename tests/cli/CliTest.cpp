@@ -20,15 +20,17 @@
 namespace vesk::cli {
 namespace {
 
-QStringList words(const char* line) { return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+QStringList words(const char* line) {
+    return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
 
 TEST(ParseOptions, AcceptedForms) {
     Options o;
     QString error;
-    ASSERT_TRUE(ParseOptions(
-        {"--demo", "--port", "/dev/pts/3=Vesk configurator v2", "--port=/dev/ttyS0=USB RFID Reader", "probe",
-         "--adapter", "1", "--trace=out.txt"},
-        o, error))
+    ASSERT_TRUE(
+        ParseOptions({"--demo", "--port", "/dev/pts/3=Vesk configurator v2",
+                      "--port=/dev/ttyS0=USB RFID Reader", "probe", "--adapter", "1", "--trace=out.txt"},
+                     o, error))
         << error.toStdString();
     EXPECT_TRUE(o.demo);
     ASSERT_EQ(o.ports.size(), 2u);
@@ -46,11 +48,11 @@ TEST(ParseOptions, AcceptedForms) {
 
 TEST(ParseOptions, UsageErrors) {
     const char* cases[] = {
-        "",                       // no command
-        "--port",                 // no value
+        "",                        // no command
+        "--port",                  // no value
         "--port /dev/pts/3 probe", // no description
-        "--port =desc probe",     // no path
-        "--port /dev/x= probe",   // empty description
+        "--port =desc probe",      // no path
+        "--port /dev/x= probe",    // empty description
         "--trace= probe",
         "--verbose probe",
     };
@@ -187,8 +189,9 @@ TEST_F(SessionTest, ProbeOpensAConfiguratorOnASerialPortAndTracesIt) {
 
 TEST(TerminalInteraction, WithoutATerminalNothingWaitsForAnAnswer) {
     const std::pair<Buttons, Answer> cases[] = {
-        {Buttons::AbortRetry, Answer::Abort}, {Buttons::YesNoAbort, Answer::No}, {Buttons::YesNo, Answer::No},
-        {Buttons::OkCancel, Answer::Cancel},  {Buttons::YesNoCancel, Answer::Cancel}, {Buttons::Ok, Answer::Ok},
+        {Buttons::AbortRetry, Answer::Abort},   {Buttons::YesNoAbort, Answer::No},
+        {Buttons::YesNo, Answer::No},           {Buttons::OkCancel, Answer::Cancel},
+        {Buttons::YesNoCancel, Answer::Cancel}, {Buttons::Ok, Answer::Ok},
     };
     std::istringstream in("a\n");
     std::ostringstream err;

@@ -45,7 +45,7 @@ TEST(FtdiTtySource, ListsFtdiTtysInPlugOrderWithTheirProductStrings) {
     FakeSysfs sys;
     sys.addTty(10, QStringLiteral("1-4"), "0403", "USB RFID Reader");
     sys.addTty(2, QStringLiteral("1-2"), "0403", "Vesk configurator v2");
-    sys.addTty(3, QStringLiteral("1-3"), "0403", nullptr);      // product string not readable
+    sys.addTty(3, QStringLiteral("1-3"), "0403", nullptr);        // product string not readable
     sys.addTty(4, QStringLiteral("1-5"), "10c4", "CP2102 cable"); // not an FTDI chip
     FtdiTtyAdapterSource source(sys.root.path(), QStringLiteral("/dev"));
     const auto list = source.list();
@@ -79,8 +79,9 @@ TEST(AdapterCatalog, ConcatenatesSourcesAndOpensByLocation) {
     AdapterCatalog catalog;
     auto first = std::make_unique<ListedSource>();
     auto second = std::make_unique<ListedSource>();
-    first->adapters = {{QStringLiteral("Vesk configurator"), true, QStringLiteral("serial:/dev/ttyUSB0")},
-                       {QStringLiteral("Obsazeno - nelze zjistit"), false, QStringLiteral("serial:/dev/ttyUSB1")}};
+    first->adapters = {
+        {QStringLiteral("Vesk configurator"), true, QStringLiteral("serial:/dev/ttyUSB0")},
+        {QStringLiteral("Obsazeno - nelze zjistit"), false, QStringLiteral("serial:/dev/ttyUSB1")}};
     second->adapters = {{QStringLiteral("Pristupovy system v.2"), true, QStringLiteral("sim:demo/1")}};
     ListedSource* secondRaw = second.get();
     catalog.addSource(std::move(first));
@@ -145,7 +146,8 @@ TEST(RequireAdapter, MasksAndMessages) {
         {AdapterNone, 1, false, nullptr},
         {AdapterConfigurator, 1, true, nullptr},
         {AdapterArdel2015Usb, 1, true, nullptr}, // 5 has bit 0 set
-        {AdapterArdelV1Usb, 1, false, "Vybraný hardware není konfigurátor Vesk.\r\nVyberte konfigurátor Vesk."},
+        {AdapterArdelV1Usb, 1, false,
+         "Vybraný hardware není konfigurátor Vesk.\r\nVyberte konfigurátor Vesk."},
         {AdapterConfigurator, 2, false, "Vybraný hardware není RFID čtečka.\r\nVyberte RFID čtečku."},
         {AdapterConfigurator, 4, false,
          "Vybraný hardware není podporován pro tuto akci.\r\nVyberte správný hardware."},

@@ -23,7 +23,9 @@ struct SilentCase {
     int result;
 };
 
-int asInt(bool b) { return b ? 1 : 0; }
+int asInt(bool b) {
+    return b ? 1 : 0;
+}
 
 class SilentBus : public test::BusFixture, public ::testing::WithParamInterface<SilentCase> {};
 
@@ -38,7 +40,9 @@ TEST_P(SilentBus, SendsTheRequestAndGivesUp) {
     EXPECT_EQ(clock.nowMs() - start, c.elapsedMs);
 }
 
-Bytes filled(size_t n, uint8_t v) { return Bytes(n, v); }
+Bytes filled(size_t n, uint8_t v) {
+    return Bytes(n, v);
+}
 
 Bytes cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -150,7 +154,6 @@ const SilentCase kSilentCases[] = {
 INSTANTIATE_TEST_SUITE_P(EveryOperation, SilentBus, ::testing::ValuesIn(kSilentCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-
 } // namespace
 } // namespace vesk
 
@@ -254,7 +257,7 @@ TEST_F(AnsweredBus, MemorySizeComesAfterTheReceipt) {
 TEST_F(AnsweredBus, ShortCommandAckMustNameTheSentTypeAndCheckByte) {
     const Bytes sent = Msg({3, U, 255, 8, 5, 5, 0, 0});
     peer->onMessage = [this, sent](const Bytes&) {
-        wire->deliverAfter(2, test::Carried(Msg({2, 255, U, 8, 0, 3, 0x42, 0})));  // wrong check byte
+        wire->deliverAfter(2, test::Carried(Msg({2, 255, U, 8, 0, 3, 0x42, 0}))); // wrong check byte
         wire->deliverAfter(4, test::Carried(Msg({2, 255, U, 8, 0, 3, sent.back(), 0})));
     };
     EXPECT_TRUE(bus.SendShortCommandAcked(U, 5, 0));

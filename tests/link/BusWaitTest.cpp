@@ -99,7 +99,7 @@ TEST_F(Waits, WaitReplyRaisesItsTimeOutForABusyUnit) {
 
 TEST_F(Waits, WaitAckWantsTheSentTypeAndCheckByte) {
     const Bytes sent = Msg({3, U, 255, 8, 5, 5, 0, 0});
-    wire->deliverAt(5, Carried(Msg({2, 255, U, 8, 0, 4, sent.back(), 0})));  // other type
+    wire->deliverAt(5, Carried(Msg({2, 255, U, 8, 0, 4, sent.back(), 0}))); // other type
     wire->deliverAt(10, Carried(Msg({2, 255, U, 8, 0, 3, sent.back(), 0})));
     EXPECT_TRUE(bus.WaitAck(100, sent));
     EXPECT_EQ(clock.nowMs(), 10);
@@ -107,7 +107,7 @@ TEST_F(Waits, WaitAckWantsTheSentTypeAndCheckByte) {
 }
 
 TEST_F(Waits, ListenBusWithoutTimeOutEndsWhenNothingIsLeft) {
-    wire->deliverAt(0, Carried(Msg({4, 255, 9, 8, 0, 3, 1, 0})));  // another unit: skipped
+    wire->deliverAt(0, Carried(Msg({4, 255, 9, 8, 0, 3, 1, 0}))); // another unit: skipped
     wire->deliverAt(0, {6});
     Reply m;
     EXPECT_FALSE(bus.ListenBus(4, U, m));

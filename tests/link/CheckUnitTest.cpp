@@ -12,13 +12,13 @@ using test::Msg;
 constexpr int U = 12;
 
 Bytes typeAnswer(int type, int from = U) {
-    return Msg({7, 255, static_cast<uint8_t>(from), 9, 0, 10, static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8),
-                0});
+    return Msg({7, 255, static_cast<uint8_t>(from), 9, 0, 10, static_cast<uint8_t>(type),
+                static_cast<uint8_t>(type >> 8), 0});
 }
 
 struct CheckUnitTest : test::BusFixture {
     std::unique_ptr<test::ConfiguratorPeer> peer;
-    std::vector<Bytes> typeAnswers;  // given to every type query
+    std::vector<Bytes> typeAnswers; // given to every type query
     std::vector<Bytes> versionAnswers;
 
     void SetUp() override {
@@ -90,7 +90,8 @@ TEST_F(CheckUnitTest, SilentConfigurator) {
 
 TEST_F(CheckUnitTest, NeedsTheConfiguratorAndAReadyLink) {
     link.setAdapterKind(AdapterArdelV1Usb);
-    EXPECT_EQ(run(), QStringLiteral("failed: Vybraný hardware není konfigurátor Vesk.\r\nVyberte konfigurátor Vesk."));
+    EXPECT_EQ(run(), QStringLiteral(
+                         "failed: Vybraný hardware není konfigurátor Vesk.\r\nVyberte konfigurátor Vesk."));
     ui.messages.clear();
     link.setAdapterKind(AdapterConfigurator);
     wire->failWith(FtStatus::IoError);

@@ -1,7 +1,7 @@
+#include "link/DeviceSelection.h"
 #include "link/AdapterCatalog.h"
 #include "link/AdapterKinds.h"
 #include "link/Bus.h"
-#include "link/DeviceSelection.h"
 #include "support/ScriptedInteraction.h"
 #include "support/ScriptedTransport.h"
 
@@ -77,8 +77,9 @@ TEST_F(DeviceSelectionTest, ConfiguratorIsOpenedIdentifiedAndReset) {
     EXPECT_EQ(link.adapterKind(), AdapterConfigurator);
     EXPECT_TRUE(link.ready());
     EXPECT_EQ(devices.infoText(), QStringLiteral("Konfigurátor: Verze 4.12.2024"));
-    EXPECT_EQ(ui.infoTexts.mid(1), (QStringList{QStringLiteral("Hardware nenalezen"), QStringLiteral("Konfigurátor nenalezen"),
-                                               QStringLiteral("Konfigurátor: Verze 4.12.2024")}));
+    EXPECT_EQ(ui.infoTexts.mid(1),
+              (QStringList{QStringLiteral("Hardware nenalezen"), QStringLiteral("Konfigurátor nenalezen"),
+                           QStringLiteral("Konfigurátor: Verze 4.12.2024")}));
     const test::ScriptedTransport& wire = *source->opened.back();
     EXPECT_EQ(wire.settings.baud, 57600);
     EXPECT_EQ(wire.written, (std::vector<Bytes>{{4, 2}, {5, 3, 255}, {0, 2}}));
@@ -100,7 +101,8 @@ TEST_F(DeviceSelectionTest, OldConfiguratorFirmwareIsWarnedAbout) {
         EXPECT_TRUE(choose("Vesk configurator"));
         EXPECT_EQ(ui.messages.size(), warned ? 1u : 0u);
         if (warned)
-            EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Starý firmware v konfigurátoru Vesk.")));
+            EXPECT_TRUE(
+                ui.messages[0].text.startsWith(QStringLiteral("Starý firmware v konfigurátoru Vesk.")));
     }
 }
 
@@ -136,8 +138,9 @@ TEST_F(DeviceSelectionTest, RfidReaderAndArdelPorts) {
 TEST_F(DeviceSelectionTest, ArdelPortWithoutAVersionIsClosedAgain) {
     EXPECT_FALSE(choose("Pristupovy system v.1"));
     EXPECT_FALSE(link.isOpen());
-    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Chyba - Přístupový systém nenalezen\r\nZkuste opojit a "
-                                                            "připojit zařízení.\r\nNebo máte DIP spínač v poloze Vesk")});
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{QStringLiteral("Chyba - Přístupový systém nenalezen\r\nZkuste opojit a "
+                                         "připojit zařízení.\r\nNebo máte DIP spínač v poloze Vesk")});
 }
 
 TEST_F(DeviceSelectionTest, AdapterThatChangedUnderTheListIsNotOpened) {
@@ -148,7 +151,8 @@ TEST_F(DeviceSelectionTest, AdapterThatChangedUnderTheListIsNotOpened) {
     EXPECT_EQ(link.adapterKind(), AdapterNone);
     EXPECT_TRUE(source->opened.empty());
     EXPECT_EQ(ui.messageTexts(),
-              QStringList{QStringLiteral("Chyba - USB Vesk konfigurátor nenalezen\r\nZkuste opojit a připojit zařízení.")});
+              QStringList{QStringLiteral(
+                  "Chyba - USB Vesk konfigurátor nenalezen\r\nZkuste opojit a připojit zařízení.")});
 
     ui.messages.clear();
     source->adapters.push_back(adapterNamed("Vesk configurator", 1));
@@ -175,8 +179,9 @@ TEST_F(DeviceSelectionTest, ThirdAdapterWaitsForTheListToSettleAndReopensTheSele
     EXPECT_EQ(ui.progress_.position(Gauge::Main), 80);
     EXPECT_FALSE(ui.progress_.shown());
     EXPECT_EQ(windowStates, (std::vector<bool>{false, true}));
-    EXPECT_EQ(devices.items(), (QStringList{QStringLiteral("Pristupovy system v.1"), QStringLiteral("Vesk configurator"),
-                                            QStringLiteral("USB RFID Reader"), QStringLiteral("Bluetooth")}));
+    EXPECT_EQ(devices.items(),
+              (QStringList{QStringLiteral("Pristupovy system v.1"), QStringLiteral("Vesk configurator"),
+                           QStringLiteral("USB RFID Reader"), QStringLiteral("Bluetooth")}));
     // The reader moved to index 2 and was opened again there.
     EXPECT_EQ(devices.selectedIndex(), 2);
     EXPECT_EQ(source->opened.size(), opens + 1);

@@ -42,8 +42,10 @@ TEST_F(TraceTest, FramesAndRepliesAreTimeStampedAndDecoded) {
     EXPECT_EQ(bus.QueryUnitType(5), 60);
     const QString text = readAll(path);
     EXPECT_TRUE(text.contains(QStringLiteral("       0 ms > 01 0B 05 07 01 05 FF 07 00 09 15")));
-    EXPECT_TRUE(text.contains(QStringLiteral("frame X=7 bus type=1 dst=5 src=255 N=7 seq=0 cmd=9 data=[] check=15")));
-    EXPECT_TRUE(text.contains(QStringLiteral("reply 5 bus type=7 dst=255 src=5 N=9 seq=0 cmd=10 data=[3C 00]")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("frame X=7 bus type=1 dst=5 src=255 N=7 seq=0 cmd=9 data=[] check=15")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("reply 5 bus type=7 dst=255 src=5 N=9 seq=0 cmd=10 data=[3C 00]")));
     EXPECT_TRUE(text.contains(QStringLiteral("       0 ms > 02 02")));
     EXPECT_EQ(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 }
@@ -89,7 +91,8 @@ TEST(TraceMasking, EveryWireMasksItsSecrets) {
     EXPECT_EQ(trace::DescribeSent(other, trace::Wire::ArdelV1), QStringLiteral("07 07"));
 
     const Bytes login = Msg({4, 1, 255, 9, 0, 17, 5, 0x42, 0});
-    EXPECT_TRUE(trace::DescribeSent(login, trace::Wire::BusMessage).startsWith(QStringLiteral("04 01 FF 09 00 11 ** ** **")));
+    EXPECT_TRUE(trace::DescribeSent(login, trace::Wire::BusMessage)
+                    .startsWith(QStringLiteral("04 01 FF 09 00 11 ** ** **")));
     const char text[] = "Message:0401FF0900110542AB\r\n";
     const QString shown = trace::DescribeSent(Bytes(text, text + sizeof text - 1), trace::Wire::Text);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Message:0401FF090011******"))) << shown.toStdString();

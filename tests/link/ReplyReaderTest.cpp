@@ -41,11 +41,11 @@ TEST_F(Replies, EveryKnownCodeHandsOverItsPayload) {
         {{11, 2, 0xA, 0xB}, 11, {11, 2, 0xA, 0xB}},
         {{15, 3, 1, 2, 3}, 15, {15, 3, 1, 2, 3}},
         {{17, 4, 1, 2, 3, 4}, 17, {17, 4, 1, 2, 3, 4}},
-        {{13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
-          30, 31, 32, 33},
+        {{13, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+          17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33},
          13,
-         {13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
-          30, 31, 32, 33}},
+         {13, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+          17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33}},
         {{16, 7, 8, 9}, 16, {7, 8, 9}},
         {{23, 3, 1, 0xC1, 0xC2, 0xC3}, 23, {23, 3, 1, 0xC1, 0xC2, 0xC3}},
         {{23, 3, 0}, 23, {23, 0, 0}}, // no card: the length counts for nothing
@@ -79,7 +79,8 @@ TEST_F(Replies, UnknownCodeIsReportedWithWhatFollowedAndTheLinkPurged) {
     read(code);
     EXPECT_EQ(code, 0x14);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, QStringLiteral("Neznámá odpověď (vnitřní chyba):Hardware/PrectiPrikaz: 14 AB 01"));
+    EXPECT_EQ(ui.messages[0].text,
+              QStringLiteral("Neznámá odpověď (vnitřní chyba):Hardware/PrectiPrikaz: 14 AB 01"));
     EXPECT_EQ(wire->purges, 2); // TX, then RX
 }
 
@@ -123,10 +124,7 @@ struct ShortCase {
 
 TEST_F(Replies, Reply17ReportsAShortOnLineD) {
     const ShortCase cases[] = {
-        {{17, 0}, true},
-        {{17, 4, 0, 0, 0, 0}, true},
-        {{17, 2, 0, 0}, true},
-        {{17, 4, 1, 0, 0, 0}, false},
+        {{17, 0}, true},     {{17, 4, 0, 0, 0, 0}, true}, {{17, 2, 0, 0}, true}, {{17, 4, 1, 0, 0, 0}, false},
         {{17, 1, 9}, false},
     };
     for (const ShortCase& c : cases) {
@@ -187,10 +185,10 @@ TEST_F(TextReplies, TextWithoutThePrefixIsDropped) {
 
 TEST_F(TextReplies, BadDigitsOrShortTextGiveNothing) {
     const char* cases[] = {
-        "Message:07ff0509000A3C005A",  // lower case is not what the reader sends
-        "Message:07FF0509000A3CZZ5A",  // not hex
-        "Message:07FF0504000A",        // N below 7
-        "Message:07FF05FF000A3C005A",  // longer than what came
+        "Message:07ff0509000A3C005A", // lower case is not what the reader sends
+        "Message:07FF0509000A3CZZ5A", // not hex
+        "Message:07FF0504000A",       // N below 7
+        "Message:07FF05FF000A3C005A", // longer than what came
     };
     for (const char* c : cases) {
         SCOPED_TRACE(c);

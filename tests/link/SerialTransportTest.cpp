@@ -1,5 +1,5 @@
-#include "link/Link.h"
 #include "link/SerialTransport.h"
+#include "link/Link.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +36,9 @@ struct PtyPair : ::testing::Test {
         if (master >= 0)
             ::close(master);
     }
-    void deviceSends(const Bytes& bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void deviceSends(const Bytes& bytes) {
+        ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     Bytes deviceReceives(size_t n) {
         Bytes out(n);
         size_t got = 0;
@@ -55,7 +57,7 @@ TEST_F(PtyPair, BytesGoBothWays) {
     SerialTransport t(ttyPath);
     ASSERT_EQ(t.status(), FtStatus::Ok);
     ASSERT_EQ(t.configure({57600, 1, 0}), FtStatus::Ok);
-    const Bytes frame{4, 2, 0x0A, 0x0D, 0x11, 0x13, 0xFF};  // line-control bytes pass untouched
+    const Bytes frame{4, 2, 0x0A, 0x0D, 0x11, 0x13, 0xFF}; // line-control bytes pass untouched
     size_t sent = 0;
     ASSERT_EQ(t.write(frame, sent), FtStatus::Ok);
     EXPECT_EQ(sent, frame.size());
@@ -98,7 +100,8 @@ TEST_F(PtyPair, HangUpBecomesAStickyIoErrorWithoutSpinning) {
     const auto start = std::chrono::steady_clock::now();
     uint8_t buf[4];
     EXPECT_EQ(link.readUpTo(buf, 4, 300), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250)); // not the whole budget
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(250)); // not the whole budget
     EXPECT_TRUE(link.error().endsWith(QStringLiteral("General IO error...")));
     EXPECT_FALSE(link.ready());
     // It stays so: the transport itself keeps reporting it.
