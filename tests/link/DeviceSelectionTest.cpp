@@ -97,12 +97,13 @@ TEST_F(DeviceSelectionTest, OldConfiguratorFirmwareIsWarnedAbout) {
     for (const auto& [version, warned] : cases) {
         ui.messages.clear();
         source->replies[4] = version;
-        devices.DeviceSelectChange(-1); // the list is rebuilt from scratch below
+        devices.DeviceSelectChange(-1); // close what the previous round opened
         EXPECT_TRUE(choose("Vesk configurator"));
         EXPECT_EQ(ui.messages.size(), warned ? 1u : 0u);
-        if (warned)
+        if (warned) {
             EXPECT_TRUE(
                 ui.messages[0].text.startsWith(QStringLiteral("Starý firmware v konfigurátoru Vesk.")));
+        }
     }
 }
 
