@@ -23,6 +23,8 @@ public:
     virtual std::vector<AdapterInfo> list() = 0;
     // The opened transport, or nullptr with status set (DeviceNotFound, DeviceNotOpened, ...).
     virtual std::unique_ptr<Transport> open(const AdapterInfo& adapter, FtStatus& status) = 0;
+    // A remark about the last open that the user may want to see (not an error), once.
+    virtual QString takeOpenNote() { return {}; }
 };
 
 } // namespace vesk

@@ -34,14 +34,18 @@ QString LinkStatusText(FtStatus status) {
 
 Link::Link(Clock& clock) : clock_(&clock) {}
 
-Link::~Link() { close(); }
+Link::~Link() {
+    close();
+}
 
 void Link::attach(std::unique_ptr<Transport> transport) {
     close();
     transport_ = std::move(transport);
 }
 
-bool Link::ready() const { return isOpen() && !error_.contains(QStringLiteral("General IO error...")); }
+bool Link::ready() const {
+    return isOpen() && !error_.contains(QStringLiteral("General IO error..."));
+}
 
 void Link::setError(const QString& operation, FtStatus status) {
     if (status == FtStatus::Ok)
@@ -100,7 +104,7 @@ int Link::write(std::span<const uint8_t> bytes) {
     }
     size_t sent = 0;
     const FtStatus status = transport_->write(bytes, sent);
-    if (trace_)
+    if (trace_ && sent > 0)
         trace_->sent(clock_->nowMs(), bytes.first(std::min(sent, bytes.size())));
     if (status != FtStatus::Ok) {
         setError(QStringLiteral("FT_Write "), status);
@@ -136,13 +140,16 @@ size_t Link::txCount() {
 
 int Link::readLoop(uint8_t* buf, int n, int budgetMs, int& got) {
     got = 0;
+    // Counts are often computed from bytes a device sent; a negative one reads nothing.
+    n = std::max(n, 0);
     const int64_t start = clock_->nowMs();
     int64_t elapsed = 0;
     for (;;) {
         const size_t waiting = rxCount();
         if (waiting > 0 && got < n) {
             size_t chunk = 0;
-            const FtStatus s = transport_->read(std::span<uint8_t>(buf + got, static_cast<size_t>(n - got)), chunk);
+            const FtStatus s =
+                transport_->read(std::span<uint8_t>(buf + got, static_cast<size_t>(n - got)), chunk);
             if (s != FtStatus::Ok) {
                 setError(QStringLiteral("FT_Read"), s);
                 break;
@@ -161,6 +168,10 @@ int Link::readLoop(uint8_t* buf, int n, int budgetMs, int& got) {
 int Link::readTimed(uint8_t* buf, int n, int budgetMs) {
     int got = 0;
     return readLoop(buf, n, budgetMs, got);
+}
+
+int Link::readTimed(std::span<uint8_t> buf, int budgetMs, int& got) {
+    return readLoop(buf.data(), static_cast<int>(std::min<size_t>(buf.size(), 1 << 20)), budgetMs, got);
 }
 
 int Link::readUpTo(uint8_t* buf, int n, int budgetMs) {

@@ -69,8 +69,8 @@ public:
     void clearError() { error_.clear(); }                 // ClearLinkError
     // Sets the sticky error to operation + status text; status Ok leaves it unchanged.
     void setError(const QString& operation, FtStatus status);
-    void close();                                         // CloseLink
-    void purge();                                         // PurgeLink: TX, then RX
+    void close(); // CloseLink
+    void purge(); // PurgeLink: TX, then RX
 
     int writeRaw(std::span<const uint8_t> bytes); // clears the error first
     int write(std::span<const uint8_t> bytes);    // the inner write: waits until TX is drained
@@ -79,6 +79,8 @@ public:
     // Both read into buf until n bytes are in or budgetMs has elapsed since the call began.
     int readTimed(uint8_t* buf, int n, int budgetMs); // remaining budget, 0 when used up
     int readUpTo(uint8_t* buf, int n, int budgetMs);  // bytes read
+    // Both at once, for readers that chain budgets and must know whether a part came short.
+    int readTimed(std::span<uint8_t> buf, int budgetMs, int& got);
     // Blocks until bytes wait or timeoutMs passes; the wait loops use it instead of spinning.
     bool waitReadable(int timeoutMs);
 

@@ -90,3 +90,21 @@ TEST(LinkStatusText, Table) {
 
 } // namespace
 } // namespace vesk
+
+namespace vesk {
+namespace {
+
+TEST_F(LinkFixture, CountsComputedFromDeviceBytesCannotOverrunTheBuffer) {
+    wire->deliverAt(0, {1, 2, 3});
+    uint8_t buf[2] = {9, 9};
+    EXPECT_EQ(link.readUpTo(buf, -5, 10), 0);
+    EXPECT_EQ(buf[0], 9);
+    int got = 0;
+    const int remaining = link.readTimed(std::span<uint8_t>(buf, 2), 10, got);
+    EXPECT_EQ(got, 2);
+    EXPECT_EQ(remaining, 10);
+    EXPECT_EQ(link.rxCount(), 1u);
+}
+
+} // namespace
+} // namespace vesk

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "link/Clock.h"
+
+#include <QStringList>
+
+#include <istream>
+#include <ostream>
+
+namespace vesk::cli {
+
+struct Terminal {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+    bool interactive = false;  // questions may be asked on `in`
+    bool progressLine = false; // err is a terminal
+};
+
+// Runs veskctl with the arguments after the program name; returns the exit code.
+int RunCli(const QStringList& args, Terminal terminal, Clock& clock);
+
+} // namespace vesk::cli

@@ -1,0 +1,35 @@
+#include "cli/Commands.h"
+
+#include <vector>
+
+namespace vesk::cli {
+
+namespace {
+using Group = std::span<const Command> (*)();
+
+// Add a command group here.
+constexpr Group kGroups[] = {
+    AdapterCommands,
+    UnitCommands,
+};
+} // namespace
+
+const std::vector<Command>& AllCommands() {
+    static const std::vector<Command> all = [] {
+        std::vector<Command> v;
+        for (Group group : kGroups)
+            for (const Command& c : group())
+                v.push_back(c);
+        return v;
+    }();
+    return all;
+}
+
+const Command* FindCommand(const QString& name) {
+    for (const Command& c : AllCommands())
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+} // namespace vesk::cli

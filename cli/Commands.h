@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStringList>
+
+#include <span>
+
+namespace vesk::cli {
+
+class Session;
+
+// One veskctl command. A command group is one file that defines its commands and one entry in
+// the group table (CommandTable.cpp).
+struct Command {
+    const char* name;
+    const char* usage;                                     // arguments, e.g. "ID TYPECODE"
+    const char* summary;                                   // one line of help (UTF-8)
+    int (*run)(Session& session, const QStringList& args); // an ExitCode
+};
+
+// The groups; each returns its commands.
+std::span<const Command> AdapterCommands();
+std::span<const Command> UnitCommands();
+
+// Every command of every group, in help order.
+const std::vector<Command>& AllCommands();
+const Command* FindCommand(const QString& name);
+
+} // namespace vesk::cli

@@ -1,0 +1,96 @@
+#include "cli/Session.h"
+
+#include "link/AdapterKinds.h"
+#include "link/FtdiAdapterSource.h"
+#include "link/SerialAdapterSources.h"
+#include "sim/Demo.h"
+
+namespace vesk::cli {
+
+Session::Session(const Options& opts, Clock& clk, TerminalInteraction& terminal, std::ostream& o,
+                 std::ostream& e)
+    : options(opts), clock(clk), ui(terminal), out(o), err(e), link(clk), bus(link, terminal),
+      devices(link, bus, catalog, terminal) {
+    catalog.addSource(std::make_unique<FtdiTtyAdapterSource>(options.sysRoot, options.devRoot));
+    catalog.addSource(MakeLibftdiAdapterSource(options.sysRoot));
+    if (!options.ports.empty())
+        catalog.addSource(std::make_unique<UserPortSource>(options.ports, options.sysRoot));
+    if (options.demo)
+        catalog.addSource(sim::makeDemoAdapterSource(clock));
+    // One listing, not a watch: nothing is being enumerated that the list should wait for.
+    devices.setSettlingWait(false);
+}
+
+Session::~Session() {
+    link.close();
+    link.setTrace(nullptr);
+}
+
+void Session::print(const QString& text) {
+    const QByteArray utf8 = (TerminalText(text) + QLatin1Char('\n')).toUtf8();
+    out.write(utf8.constData(), utf8.size());
+    out.flush();
+}
+
+void Session::printError(const QString& text) {
+    const QByteArray utf8 = (TerminalText(text) + QLatin1Char('\n')).toUtf8();
+    err.write(utf8.constData(), utf8.size());
+    err.flush();
+}
+
+bool Session::startTrace() {
+    if (options.tracePath.isEmpty())
+        return true;
+    trace_ = std::make_unique<LinkTraceFile>(options.tracePath, link);
+    if (!trace_->isOpen()) {
+        printError(
+            QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(options.tracePath, trace_->errorString()));
+        trace_.reset();
+        return false;
+    }
+    link.setTrace(trace_.get());
+    return true;
+}
+
+void Session::listAdapters() {
+    devices.DeviceListTimerTimer();
+}
+
+int Session::chosenIndex(QString& error) const {
+    const QStringList& items = devices.items();
+    if (items.isEmpty()) {
+        error = QStringLiteral("Není připojen žádný adaptér");
+        return -1;
+    }
+    const QString& wanted = options.adapter;
+    if (wanted.isEmpty()) {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (items[i].startsWith(adapter::kConfiguratorPrefix))
+                return static_cast<int>(i);
+        return 0;
+    }
+    if (const qsizetype i = items.indexOf(wanted); i >= 0)
+        return static_cast<int>(i);
+    bool number = false;
+    const int index = wanted.toInt(&number);
+    if (number && index >= 0 && index < items.size())
+        return index;
+    error = QStringLiteral("Adaptér %1 není v seznamu").arg(wanted);
+    return -1;
+}
+
+bool Session::openAdapter() {
+    listAdapters();
+    QString error;
+    const int index = chosenIndex(error);
+    if (index < 0) {
+        printError(error);
+        return false;
+    }
+    devices.DeviceSelectChange(index);
+    if (!devices.openNote().isEmpty())
+        printError(devices.openNote());
+    return link.adapterKind() != AdapterNone && link.isOpen();
+}
+
+} // namespace vesk::cli

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "cli/Options.h"
+#include "cli/TerminalInteraction.h"
+#include "link/AdapterCatalog.h"
+#include "link/Bus.h"
+#include "link/DeviceSelection.h"
+#include "link/Link.h"
+#include "link/LinkTraceFile.h"
+
+#include <memory>
+#include <ostream>
+
+namespace vesk::cli {
+
+// Exit codes of veskctl.
+enum ExitCode : int { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+
+// Everything one veskctl run works with: the adapter list, the link and the protocol over it,
+// the terminal, and the streams a command prints to.
+class Session {
+public:
+    Session(const Options& options, Clock& clock, TerminalInteraction& ui, std::ostream& out,
+            std::ostream& err);
+    ~Session();
+
+    const Options& options;
+    Clock& clock;
+    TerminalInteraction& ui;
+    std::ostream& out;
+    std::ostream& err;
+    Link link;
+    Bus bus;
+    AdapterCatalog catalog;
+    DeviceSelection devices;
+
+    // False (with a message on err) when the trace file cannot be created.
+    bool startTrace();
+    // Fills the adapter list as the main window's timer does.
+    void listAdapters();
+    // Opens the adapter named by --adapter (or the first configurator, else the first adapter)
+    // as choosing it in the window would; false when it did not open.
+    bool openAdapter();
+
+    void print(const QString& text);      // one line on out
+    void printError(const QString& text); // one line on err
+
+private:
+    int chosenIndex(QString& error) const;
+
+    std::unique_ptr<LinkTraceFile> trace_;
+};
+
+} // namespace vesk::cli

@@ -1,0 +1,52 @@
+#include "cli/Commands.h"
+#include "cli/Session.h"
+#include "link/UnitTypes.h"
+
+namespace vesk::cli {
+
+namespace {
+
+bool parseNumber(const QString& text, int min, int max, int& value) {
+    bool ok = false;
+    value = text.toInt(&ok, 0);
+    return ok && value >= min && value <= max;
+}
+
+int checkUnit(Session& s, const QStringList& args) {
+    int unit = 0;
+    int type = 0;
+    if (args.size() != 2 || !parseNumber(args[0], 1, 254, unit) || !parseNumber(args[1], 0, 65535, type)) {
+        s.printError(QStringLiteral("Použití: veskctl check-unit ID TYPECODE (ID 1-254, TYPECODE 0-65535)"));
+        return ExitUsage;
+    }
+    if (!s.openAdapter()) {
+        if (!s.devices.infoText().isEmpty())
+            s.printError(s.devices.infoText());
+        return ExitFailed;
+    }
+    // The check's verdict is this command's output; other messages stay on stderr.
+    QString verdict;
+    s.ui.intercept = [&](MessageKind, const QString& text) {
+        verdict = text;
+        return true;
+    };
+    const bool ok = s.bus.CheckUnit(unit, type, UnitTypeName(type));
+    s.ui.intercept = nullptr;
+    if (ok)
+        s.print(verdict);
+    else if (!verdict.isEmpty())
+        s.printError(verdict);
+    return ok ? ExitOk : ExitFailed;
+}
+
+constexpr Command kCommands[] = {
+    {"check-unit", "ID TYPECODE", "ověří typ a verzi jednotky na sběrnici", checkUnit},
+};
+
+} // namespace
+
+std::span<const Command> UnitCommands() {
+    return kCommands;
+}
+
+} // namespace vesk::cli
