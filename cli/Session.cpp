@@ -9,8 +9,8 @@ namespace vesk::cli {
 
 Session::Session(const Options& opts, Clock& clk, TerminalInteraction& terminal, std::ostream& o,
                  std::ostream& e)
-    : options(opts), clock(clk), ui(terminal), out(o), err(e), link(clk), bus(link, terminal),
-      devices(link, bus, catalog, terminal) {
+    : options(opts), clock(clk), ui(terminal), out(o), err(e), context(clk, terminal), link(context.link),
+      bus(context.bus), catalog(context.catalog), devices(context.devices) {
     catalog.addSource(std::make_unique<FtdiTtyAdapterSource>(options.sysRoot, options.devRoot));
     catalog.addSource(MakeLibftdiAdapterSource(options.sysRoot));
     if (!options.ports.empty())
@@ -22,6 +22,7 @@ Session::Session(const Options& opts, Clock& clk, TerminalInteraction& terminal,
 }
 
 Session::~Session() {
+    // The trace file goes before the context; the link must not write to it any more.
     link.close();
     link.setTrace(nullptr);
 }

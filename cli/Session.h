@@ -1,11 +1,8 @@
 #pragma once
 
+#include "app/DeviceContext.h"
 #include "cli/Options.h"
 #include "cli/TerminalInteraction.h"
-#include "link/AdapterCatalog.h"
-#include "link/Bus.h"
-#include "link/DeviceSelection.h"
-#include "link/Link.h"
 #include "link/LinkTraceFile.h"
 
 #include <memory>
@@ -16,8 +13,8 @@ namespace vesk::cli {
 // Exit codes of veskctl.
 enum ExitCode : int { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
-// Everything one veskctl run works with: the adapter list, the link and the protocol over it,
-// the terminal, and the streams a command prints to.
+// Everything one veskctl run works with: the program state of the run (adapters, link, protocol,
+// unit list, password, code table), the terminal, and the streams a command prints to.
 class Session {
 public:
     Session(const Options& options, Clock& clock, TerminalInteraction& ui, std::ostream& out,
@@ -29,10 +26,11 @@ public:
     TerminalInteraction& ui;
     std::ostream& out;
     std::ostream& err;
-    Link link;
-    Bus bus;
-    AdapterCatalog catalog;
-    DeviceSelection devices;
+    DeviceContext context;
+    Link& link;
+    Bus& bus;
+    AdapterCatalog& catalog;
+    DeviceSelection& devices;
 
     // False (with a message on err) when the trace file cannot be created.
     bool startTrace();

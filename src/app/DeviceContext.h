@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/Interaction.h"
+#include "app/UnitList.h"
+#include "link/AdapterCatalog.h"
+#include "link/Bus.h"
+#include "link/DeviceSelection.h"
+#include "link/Link.h"
+#include "readers/CodeTable.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace vesk {
+
+// The main window's option boxes that the batch operations and every unit window read.
+struct ShellOptions {
+    bool search = true;      // SearchCB "Vyhledávat"
+    bool records = false;    // RecordCB "Záznamy"
+    bool cards = true;       // CardCB "Karty"
+    bool config = true;      // ConfigCB "Konfigurace"
+    bool stopOnError = true; // StopCB "Stop při chybě"
+    bool autoEnd = false;    // AutoKonecCB "Auto konec konfig"
+};
+
+// Everything a device operation works with: the adapter list and the one open link, the
+// configurator protocol over it, the user, the unit list and the program's current password,
+// code table, access level and login key. The window program owns one (its main window's
+// state); veskctl owns one per run. Device operations run on the link thread, one at a time;
+// the windows read this state only while no operation runs.
+class DeviceContext {
+public:
+    DeviceContext(Clock& clock, Interaction& ui);
+    ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+
+    Clock& clock;
+    Interaction& ui;
+    Link link;
+    Bus bus;
+    AdapterCatalog catalog;
+    DeviceSelection devices;
+    UnitList units;
+
+    QString currentPassword;    // starts as the factory password
+    CodeTable currentCodeTable; // starts as the factory code table
+    LoginKey loginKey{};        // the unit's random number of the last login
+    ShellOptions options;
+    bool resultFlag = false; // set by a unit read or write that succeeded
+    int audioState = 0;      // 0 no audio library, 1 loaded, 2 initialised
+
+    int accessLevel() const { return accessLevel_; }
+    // Stores the level and shows it (PristupLabel).
+    void setAccessLevel(int level);
+    // The unit list changed: the list box is redrawn.
+    void unitListChanged() { ui.unitListChanged(); }
+
+    // "Přístup - žádný", "Přístup - čtení", ...: the access label text of a level.
+    static QString accessLevelText(int level);
+
+private:
+    int accessLevel_ = 0;
+};
+
+} // namespace vesk
