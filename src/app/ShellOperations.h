@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+
+namespace vesk {
+
+class DeviceContext;
+
+// The main window's device actions as plain operations. Each runs on the link thread while the
+// windows are disabled, talks to the user through the context's Interaction and shows its own
+// progress; the window program and veskctl call the same functions.
+
+// "Prohledat" (ProhledatBtn): with the configurator the fast search followed by reading,
+// otherwise the step-by-step search for the adapter kind.
+void Search(DeviceContext& ctx);
+// "Rychle prohledat" over IDs first..last without reading; true when the search completed.
+bool FastSearch(DeviceContext& ctx, int first, int last);
+// "Rychle prohledat a číst".
+void FastSearchAndRead(DeviceContext& ctx);
+// "Postupně prohledat a číst".
+void StepSearchAndRead(DeviceContext& ctx);
+// "Přečíst prvky v seznamu"; prepareLink: reset the configurator and check the link first.
+void ReadAllUnits(DeviceContext& ctx, bool prepareLink);
+// Read one listed unit into its record (search and read-all loops); sets ctx.resultFlag.
+bool ReadUnit(DeviceContext& ctx, size_t index);
+// "Zapsat": write every listed unit.
+void WriteAllUnits(DeviceContext& ctx);
+// "Konec konfig." (and "Ukončit přístup?" on closing): end configuration mode on all units.
+void EndConfigAllUnits(DeviceContext& ctx);
+
+// Common preparation of a unit before a reader window reads or writes it.
+bool PrepareUnit(DeviceContext& ctx, int unitId, int expectedType, QString& password);
+// Change the bus ID of the selected Ardel controller (configurator only).
+bool ChangeArdelId(DeviceContext& ctx, size_t index, int newId);
+// Change the ID of the reader at the selected record from a reader window; true when the new ID
+// was added to the list.
+bool ChangeReaderId(DeviceContext& ctx, size_t index, int newId, int type);
+
+// Controller login to the required level (configurator, v1 USB port); true when granted.
+bool GetRights(DeviceContext& ctx, size_t index, int requiredLevel);
+// Super-mode attempt on the record's controller; true when granted.
+bool EnterSuperMode(DeviceContext& ctx, size_t index);
+
+} // namespace vesk
