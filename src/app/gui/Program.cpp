@@ -22,6 +22,7 @@
 #include "sim/Demo.h"
 #include "sim/SimAdapterSource.h"
 #include "ui_TMainForm.h"
+#include "units/gui/TCteckaRT37Form.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -113,6 +114,10 @@ void Program::fillForScreenshots() {
             main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
             main.VypisClick();
             worker.waitUntilIdle();
+            if (auto* rt37 = dynamic_cast<TCteckaRT37Form*>(main.unitWindow(UnitRT37))) {
+                rt37->ReadButtonClick();
+                worker.waitUntilIdle();
+            }
             break;
         }
 
