@@ -51,11 +51,19 @@ void LinkWorker::finished(const Work& done) {
 
 void LinkWorker::whenIdle(Work work) {
     idleWork_.push_back(std::move(work));
-    if (pending_ == 0)
-        runIdleWork();
+    runIdleWork();
 }
 
 void LinkWorker::runIdleWork() {
+    // Work that shows a dialog keeps events going; a job that ends meanwhile must not start the
+    // next piece inside it.
+    if (runningIdleWork_)
+        return;
+    runningIdleWork_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{runningIdleWork_};
     // Idle work may post a job; what is left then waits for that job too.
     while (pending_ == 0 && !idleWork_.empty()) {
         Work work = std::move(idleWork_.front());

@@ -30,6 +30,8 @@ public:
     void post(Work job, Work done = {});
     // A job is queued or running, or its `done` has not run yet.
     bool busy() const { return pending_ > 0; }
+    // GUI-thread work given to whenIdle() is running (it may be showing a dialog).
+    bool runningIdleWork() const { return runningIdleWork_; }
     // Runs `work` on the GUI thread now when idle, else once every job posted so far (and any job
     // that earlier idle work posts) has finished. For work on state that jobs use (the unit list):
     // it must not run under a job.
@@ -50,6 +52,7 @@ private:
     QThread thread_;
     QObject* runner_; // lives on thread_
     int pending_ = 0;
+    bool runningIdleWork_ = false;
     std::deque<Work> idleWork_;
 };
 

@@ -104,8 +104,8 @@ void Program::fillForScreenshots() {
     if (ctx.units.empty() && demo_) {
         note(QStringLiteral("Hledání nenašlo žádné jednotky; seznam je naplněn podle simulované instalace."));
         for (const auto& unit : demo_->installation().units())
-            if (UnitTypeRegistry::instance().find(unit->type()))
-                ctx.units.appendFoundUnit(unit->id(), unit->type());
+            if (const UnitTypeEntry* entry = UnitTypeRegistry::instance().find(unit->type()))
+                ctx.units.appendFoundUnit(unit->id(), unit->type()).settings = entry->newSettings();
         main.refreshUnitList();
     }
 

@@ -288,8 +288,9 @@ void TMainForm::runShellOperation(void (*operation)(DeviceContext&)) {
 // ---- adapters ----
 
 void TMainForm::DeviceListTimerTimer() {
-    // The list is not rebuilt under a running operation, nor while the core has the timer off.
-    if (worker_->busy() || !deviceTimerEnabled_)
+    // The list is not rebuilt under a running operation or a change of the program state, nor
+    // while the core has the timer off.
+    if (worker_->busy() || worker_->runningIdleWork() || !deviceTimerEnabled_)
         return;
     worker_->post([this] {
         if (context_->devices.timerEnabled())

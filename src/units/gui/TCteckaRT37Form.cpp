@@ -109,17 +109,26 @@ void TCteckaRT37Form::ShowRt37Record(const TCteckaRT37& r) {
         (u.*f.box)->setChecked((r.Config1 & f.bit) != 0);
 }
 
-std::optional<size_t> TCteckaRT37Form::checkedUnit() {
-    Interaction& ui = host_.interaction();
+std::optional<size_t> TCteckaRT37Form::selectedUnit() {
     const std::optional<size_t> index = host_.selectedUnit();
     if (!index || *index >= host_.context().units.size()) {
-        ui.showError(QStringLiteral("Došlo k neočekávané chybě:MainListBox ztratil vybranou položku"));
+        host_.interaction().showError(
+            QStringLiteral("Došlo k neočekávané chybě:MainListBox ztratil vybranou položku"));
+        return std::nullopt;
+    }
+    return index;
+}
+
+std::optional<size_t> TCteckaRT37Form::checkedUnit() {
+    const std::optional<size_t> index = selectedUnit();
+    if (!index) {
         close();
         return std::nullopt;
     }
     const TSeznamZarizeni& unit = host_.context().units[*index];
     if (unit.type != UnitRT37 || !unit.settingsAs<TCteckaRT37>()) {
-        ui.showError(QStringLiteral("Došlo k neočekávané chybě:Ztráta pointeru nebo neplatný typ"));
+        host_.interaction().showError(
+            QStringLiteral("Došlo k neočekávané chybě:Ztráta pointeru nebo neplatný typ"));
         close();
         return std::nullopt;
     }
@@ -186,7 +195,7 @@ void TCteckaRT37Form::ZmenitButtonClick() {
 
 void TCteckaRT37Form::ReadButtonClick() {
     host_.whenIdle([this] {
-        const std::optional<size_t> index = checkedUnit();
+        const std::optional<size_t> index = selectedUnit();
         if (!index)
             return;
         auto read = std::make_shared<std::optional<TCteckaRT37>>();
@@ -209,10 +218,9 @@ void TCteckaRT37Form::WriteButtonClick() {
         DeviceContext& ctx = host_.context();
         if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
             return;
-        const std::optional<size_t> index = checkedUnit();
-        if (!index)
-            return;
-        const int oldId = ctx.units[*index].id;
+        // The unit answers at its old ID until the image with the new one is written.
+        const std::optional<size_t> index = host_.selectedUnit();
+        const int oldId = index && *index < ctx.units.size() ? ctx.units[*index].id : 0;
         if (!takeForm())
             return;
         host_.runOperation(this, [index = *index, oldId](DeviceContext& c) { WriteRt37(c, index, oldId); });
@@ -221,7 +229,7 @@ void TCteckaRT37Form::WriteButtonClick() {
 
 void TCteckaRT37Form::ExistButtonClick() {
     host_.whenIdle([this] {
-        const std::optional<size_t> index = checkedUnit();
+        const std::optional<size_t> index = selectedUnit();
         if (!index)
             return;
         const int id = host_.context().units[*index].id;
@@ -232,7 +240,7 @@ void TCteckaRT37Form::ExistButtonClick() {
 
 void TCteckaRT37Form::HWIDButtonClick() {
     host_.whenIdle([this] {
-        const std::optional<size_t> index = checkedUnit();
+        const std::optional<size_t> index = selectedUnit();
         if (!index)
             return;
         const int newId = ui_->IDEdit->value();

@@ -63,8 +63,10 @@ protected:
 private:
     // "Změnit" itself; true when the controls were stored.
     bool takeForm();
+    // The unit selected in the main list; without one the user is told.
+    std::optional<size_t> selectedUnit();
     // The selected unit when it is an RT37 with its record; otherwise tells the user and closes
-    // the window.
+    // the window ("Změnit" must not store into another unit).
     std::optional<size_t> checkedUnit();
     std::optional<int32_t> readDefaultLed();
 

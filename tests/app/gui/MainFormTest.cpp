@@ -18,9 +18,10 @@
 #include "support/QtPrint.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -518,6 +519,30 @@ TEST(TMainForm, ClosingAsksToEndConfigurationOnlyWithAnAdapterAndUnits) {
             EXPECT_EQ(w.dialogs.boxes.size(), 1);
         }
     }
+}
+
+TEST(TMainForm, MaintenanceKeyFileAndHelpDocuments) {
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    {
+        MainWindow plain;
+        EXPECT_FALSE(plain.ui.Label1->font().bold());
+    }
+    QFile key(dir.filePath("SuperMode.txt"));
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.close();
+    {
+        MainWindow w;
+        EXPECT_TRUE(w.ui.Label1->font().bold());
+        EXPECT_TRUE(w.ui.Label1->styleSheet().contains("red"));
+        // No help documents in this directory.
+        test::find<QPushButton>(w.form, "HelpBtn")->click();
+        test::find<QAction>(w.form, "ZmenyProgMI")->trigger();
+        EXPECT_EQ(w.dialogs.boxes, (QStringList{"Není soubor s nápovědou:Help/ArdelReader.pdf",
+                                                "Není soubor s nápovědou:Help/Changelog.html"}));
+    }
+    QDir::setCurrent(previous);
 }
 
 TEST(DpiScaling, RescalesFromTheGivenDensity) {
