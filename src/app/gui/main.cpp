@@ -6,6 +6,12 @@
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    // Help needs no display.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "-h") == 0 || qstrcmp(argv[i], "--help") == 0) {
+            QTextStream(stdout) << vesk::ProgramUsageText();
+            return 0;
+        }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veskconf"));
 
@@ -18,10 +24,6 @@ int main(int argc, char** argv) {
     if (!vesk::ParseProgramOptions(args, options, error)) {
         QTextStream(stderr) << error << "\n\n" << vesk::ProgramUsageText();
         return 2;
-    }
-    if (options.help) {
-        QTextStream(stdout) << vesk::ProgramUsageText();
-        return 0;
     }
 
     vesk::Program program(options, vesk::SystemClock::instance());
