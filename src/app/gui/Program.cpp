@@ -77,7 +77,7 @@ Program::~Program() {
 
 int Program::exec() {
     main_->show();
-    main_->DeviceListTimerTimer();
+    main_->start();
     return QApplication::exec();
 }
 
@@ -88,7 +88,7 @@ void Program::fillForScreenshots() {
     // One listing for the pictures: nothing is being plugged in that it should wait for.
     ctx.devices.setSettlingWait(false);
     main.show();
-    main.DeviceListTimerTimer();
+    main.start();
     worker.waitUntilIdle();
 
     const QComboBox& devices = *main.ui()->DeviceSelect;

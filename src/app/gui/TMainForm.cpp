@@ -72,7 +72,6 @@ TMainForm::TMainForm(Clock& clock, QWidget* parent)
 
     connectControls();
     FormCreate();
-    DeviceListTimer->start();
 }
 
 TMainForm::~TMainForm() {
@@ -162,8 +161,14 @@ void TMainForm::FormCreate() {
     }
     ui_->VerLabel->setText(QStringLiteral("Verze SW: ") + programVersion());
     showAccessLevel(context_->accessLevel());
+}
+
+void TMainForm::start() {
+    // The Bluetooth start-up adds its adapter item, so it comes before the first listing.
     if (hooks_.bluetoothStartUp)
         worker_->post([this] { hooks_.bluetoothStartUp(*context_); });
+    DeviceListTimerTimer();
+    DeviceListTimer->start();
 }
 
 void TMainForm::createRemainingForms() {

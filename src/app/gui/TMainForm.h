@@ -44,6 +44,10 @@ public:
     // The windows the constructor created (the main window, the add dialog, the progress and
     // credentials windows), for the density rescale.
     QList<QWidget*> startupForms();
+    // Everything is in place (adapter sources added, windows created): the Bluetooth start-up
+    // and the first adapter listing run on the link thread. The timer keeps the list up to date
+    // from then on.
+    void start();
     // Loads the audio library (messages through the window's interaction) and hands it to the
     // sound chooser.
     void startAudio(const AudioLibrary::Location& location = AudioLibrary::defaultLocation());

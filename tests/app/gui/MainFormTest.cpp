@@ -169,7 +169,13 @@ TEST(TMainForm, CaptionsOfControlsAndMenuItems) {
     EXPECT_TRUE(w.ui.VerLabel->text().startsWith(QStringLiteral("Verze SW: ")));
     EXPECT_TRUE(w.ui.VerLabel->text().contains(QRegularExpression("^Verze SW: \\d+\\.\\d+\\.\\d+\\.\\d+$")));
     EXPECT_EQ(w.form.deviceListTimer().interval(), 1000);
+    EXPECT_FALSE(w.form.deviceListTimer().isActive());
+    int startUps = 0;
+    w.form.hooks().bluetoothStartUp = [&](DeviceContext&) { ++startUps; };
+    w.form.start();
+    w.idle();
     EXPECT_TRUE(w.form.deviceListTimer().isActive());
+    EXPECT_EQ(startUps, 1);
 }
 
 TEST(TMainForm, OptionBoxesStartAsDesignedAndReachTheOperations) {
@@ -296,8 +302,20 @@ TEST(TMainForm, ClickingAUnitOpensTheWindowOfItsType) {
     ASSERT_NE(rt37, nullptr);
     EXPECT_TRUE(UnitTypeRegistry::instance().find(UnitRT37)->hasWindow);
 
+    // The Bluetooth calls come first and last, on the link thread.
+    QStringList calls;
+    w.form.hooks().bluetoothBeforeOpenUnit = [&](DeviceContext&, size_t index) {
+        calls << QStringLiteral("before %1").arg(index);
+    };
+    w.form.hooks().bluetoothAfterOpenUnit = [&](DeviceContext&, size_t index) {
+        calls << QStringLiteral("after %1").arg(index);
+    };
     w.select(0);
     emit w.ui.Vypis->itemClicked(w.ui.Vypis->item(0));
+    w.idle();
+    EXPECT_EQ(calls, (QStringList{"before 0", "after 0"}));
+    w.form.hooks().bluetoothBeforeOpenUnit = nullptr;
+    w.form.hooks().bluetoothAfterOpenUnit = nullptr;
     EXPECT_TRUE(rt37->widget().isVisible());
     EXPECT_EQ(rt37->widget().findChild<QLabel*>("NadpisLabel")->text(), QStringLiteral("14 RT37 sklad"));
     EXPECT_EQ(rt37->widget().findChild<QLineEdit*>("IDEdit")->text(), QStringLiteral("14"));
@@ -483,11 +501,14 @@ TEST(TMainForm, AdapterListAndChoiceOnTheDemoInstallation) {
 TEST(TMainForm, ClosingAsksToEndConfigurationOnlyWithAnAdapterAndUnits) {
     {
         MainWindow w;
+        int bluetoothClosed = 0;
+        w.form.hooks().bluetoothClose = [&](DeviceContext&) { ++bluetoothClosed; };
         w.form.show();
         w.form.close();
         w.idle();
         EXPECT_FALSE(w.form.isVisible());
         EXPECT_TRUE(w.dialogs.boxes.isEmpty());
+        EXPECT_EQ(bluetoothClosed, 1);
     }
     {
         // Units but no adapter chosen.
