@@ -29,6 +29,10 @@ public:
     // Puts msg on the line from the unit, delayMs from now at the earliest.
     virtual void transmit(UnitFirmware& from, Bytes msg, int delayMs) = 0;
     virtual void after(int delayMs, std::function<void()> action) = 0;
+    // A controller's own link (the Ardel 2015's USB port or Bluetooth) rather than the bus: there
+    // the login message carries the password in clear, and the super-mode response comes without
+    // the eight bytes after it.
+    virtual bool direct() const { return false; }
 };
 
 // Where a unit keeps its code table, which the access recovery (bus command 46) restores.
@@ -109,8 +113,8 @@ struct UnitEnvironment {
 // FLASH, 32-bit memory, records, configuration blocks, short commands, clock read and the ID
 // change; for the types with logins also the challenge (short command 3), the enciphered login
 // and its levels (short command 5), super mode by response to the challenge and the Ardel 2015's
-// verification block (short command 26). Unit types with commands of their own derive from it and override the handle*()
-// functions, calling the base for everything they leave alone; see UnitCatalog for how a type
+// verification block (short command 26). Unit types with commands of their own derive from it and override
+// the handle*() functions, calling the base for everything they leave alone; see UnitCatalog for how a type
 // is tied to its class.
 class UnitFirmware {
 public:
@@ -236,6 +240,9 @@ private:
     bool handleEnterConfig(const MessageView& m, UnitPort& port);
     void sendChallenge(uint8_t value, const MessageView& m, UnitPort& port);
     void handleLogin(const MessageView& m, UnitPort& port);
+    void handleDirectLogin(const MessageView& m, UnitPort& port);
+    std::optional<uint8_t> levelFor(const QByteArray& block, bool randomPadding) const;
+    void answerLogin(std::optional<uint8_t> level, const MessageView& m, UnitPort& port);
     void handleSuperModeResponse(const MessageView& m, UnitPort& port);
     void sendVerifyBlock(const MessageView& m, UnitPort& port);
     void handleVersion(const MessageView& m, UnitPort& port);

@@ -54,5 +54,17 @@ TEST(Rt37Firmware, NineByteWriteInTwoBlocksMovesItAndRestartAnswersAtTheNewId) {
     EXPECT_FALSE(h.installation->unit(21)->inConfigMode());
 }
 
+TEST(Rt37Firmware, NewIdByCommandOnlyWithTheProgrammingJumper) {
+    LoginHarness h;
+    sim::UnitFirmware& rt37 = h.installation->addFactoryUnit(14, UnitRT37);
+    // As the reader windows do it: configuration mode, then [1, old, 255, 8, 0, 24, new, check].
+    ASSERT_TRUE(h.send(request(14, 1, {0x55, 0xAA}), 7, 7));
+    EXPECT_FALSE(h.send(request(14, 24, {30}), 7, 7, 1000));
+    rt37.setJumper(true);
+    EXPECT_EQ(*h.send(request(14, 24, {30}), 7, 7, 1000), withCheck({7, 255, 14, 7, 0, 7}));
+    EXPECT_EQ(*h.send(request(30, 9), 7, 7), withCheck({7, 255, 30, 9, 0, 10, 47, 0}));
+    EXPECT_EQ(rt37.eeprom()[0], 30);
+}
+
 } // namespace
 } // namespace vesk::test

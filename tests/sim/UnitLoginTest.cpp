@@ -226,5 +226,51 @@ TEST(UnitSuperMode, FillerBytesCarryNothing) {
     EXPECT_EQ(*answer, withCheck({3, 255, 1, 8, 0, 5, 90}));
 }
 
+// An Ardel 2015's own link (USB port, Bluetooth): messages straight to the unit, its messages
+// collected in order.
+struct DirectLink : sim::UnitPort {
+    std::vector<Bytes> sent;
+    int64_t now() const override { return 0; }
+    void transmit(sim::UnitFirmware&, Bytes msg, int) override { sent.push_back(std::move(msg)); }
+    void after(int, std::function<void()> action) override { action(); }
+    bool direct() const override { return true; }
+
+    // What the unit sends for msg, acknowledgements left out.
+    std::vector<Bytes> exchange(sim::UnitFirmware& unit, const Bytes& msg) {
+        sent.clear();
+        unit.receive(msg, *this);
+        std::vector<Bytes> out;
+        for (Bytes& m : sent)
+            if (m[0] != 2)
+                out.push_back(std::move(m));
+        return out;
+    }
+};
+
+TEST(UnitDirectLink, PasswordInClearAndSuperModeWithoutFiller) {
+    sim::Installation inst;
+    sim::UnitFirmware& ardel = inst.addFactoryUnit(1, UnitArdel2015);
+    DirectLink link;
+    // [4, U, 255, 24, 0, 17, 5, P0..P15, check]: the password unenciphered, zero-padded.
+    EXPECT_EQ(link.exchange(ardel, blockMessage(1, 5, passwordBlock("jine"))),
+              std::vector<Bytes>{withCheck({3, 255, 1, 8, 0, 8, 0})});
+    EXPECT_EQ(link.exchange(ardel, blockMessage(1, 5, passwordBlock(factoryPassword()))),
+              std::vector<Bytes>{withCheck({3, 255, 1, 8, 0, 5, 5})});
+
+    // Super mode: [4, U, 255, 24, 0, 17, 5, R0..R7, S0..S7, check] to the challenge.
+    const auto challenge = link.exchange(ardel, shortCommand(1, 3, 0));
+    ASSERT_EQ(challenge.size(), 1u);
+    ASSERT_EQ(challenge[0].size(), 16u);
+    LoginKey key{};
+    std::copy_n(challenge[0].begin() + 7, 8, key.begin());
+    const auto response = superModeResponse(sim::kDefaultMaintenanceKey, key);
+    const Bytes sixteen(response.begin(), response.begin() + 16);
+    EXPECT_EQ(link.exchange(ardel, blockMessage(1, 5, sixteen)),
+              std::vector<Bytes>{withCheck({3, 255, 1, 8, 0, 5, 90})});
+    // The challenge is spent: the same response again is taken for a password, and refused.
+    EXPECT_EQ(link.exchange(ardel, blockMessage(1, 5, sixteen)),
+              std::vector<Bytes>{withCheck({3, 255, 1, 8, 0, 8, 0})});
+}
+
 } // namespace
 } // namespace vesk::test
