@@ -197,7 +197,8 @@ void ArdelV1Controller::setCard(int index, uint8_t type, const QByteArray& id, c
 
 void ArdelV1Controller::setRecord(int index, uint8_t event, const QDateTime& when, const QByteArray& id,
                                   const QByteArray& name) {
-    if (index < 0 || index >= 2048)
+    // A record memory given smaller by the installation holds fewer records.
+    if (index < 0 || static_cast<size_t>(index + 1) * 32 > records.size())
         return;
     std::span<uint8_t> r = std::span<uint8_t>(records).subspan(static_cast<size_t>(index) * 32, 32);
     r[0] = event;

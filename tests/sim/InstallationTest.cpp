@@ -110,6 +110,7 @@ OpenLevel=3
 Coded=1
 MaintenanceKey=01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10
 MemorySize=576
+RecordsSize=100
 SampleContents=1
 
 [Unit Ctecka]
@@ -125,6 +126,9 @@ Type=60
     EXPECT_EQ(c.config[6], 0x6F); // 123 with remote access "cards" (bits 4-5 = 2) and enciphered (bit 2)
     EXPECT_EQ(c.capacity(), 10);  // (576 - 256) / 32
     EXPECT_EQ(c.cardCount(), 5);
+    ASSERT_EQ(c.records.size(), 100u); // room for three of the sample records
+    EXPECT_EQ(c.records[64], 2);       // the third: event 2
+    EXPECT_EQ(c.records[96], 0xFF);
     EXPECT_EQ(c.maintenanceKeyText(), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"));
     EXPECT_EQ(v1.level(), 3);
     EXPECT_EQ(v1.spec().passwordLevel, 6);
