@@ -331,6 +331,7 @@ TEST(TCteckaRT37Form, WriteAndReadBackOnTheDemoInstallation) {
     w.main.worker().waitUntilIdle();
     if (w.dialogs.boxes.contains(QStringLiteral("Tato funkce zatím není k dispozici.")))
         GTEST_SKIP() << "the bus search is not available yet";
+    w.dialogs.boxes.clear(); // what the search said about other units
 
     std::optional<int> row;
     for (size_t i = 0; i < w.units.size(); ++i)
