@@ -167,7 +167,7 @@ void TMainForm::start() {
     // The Bluetooth start-up adds its adapter item, so it comes before the first listing.
     if (hooks_.bluetoothStartUp)
         worker_->post([this] { hooks_.bluetoothStartUp(*context_); });
-    DeviceListTimerTimer();
+    postDeviceListTick();
     DeviceListTimer->start();
 }
 
@@ -297,6 +297,10 @@ void TMainForm::DeviceListTimerTimer() {
     // while the core has the timer off.
     if (worker_->busy() || worker_->runningIdleWork() || !deviceTimerEnabled_)
         return;
+    postDeviceListTick();
+}
+
+void TMainForm::postDeviceListTick() {
     worker_->post([this] {
         if (context_->devices.timerEnabled())
             context_->devices.DeviceListTimerTimer();

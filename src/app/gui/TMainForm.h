@@ -115,6 +115,7 @@ private:
 
     void connectControls();
     void FormCreate();
+    void postDeviceListTick();
     void applyDeviceView(const DeviceView& view);
     void showAccessLevel(int level);
     void lockWindow(QWidget* window);

@@ -8,6 +8,7 @@
 #include "app/gui/TMainForm.h"
 #include "app/gui/TVlastnostiForm.h"
 #include "app/gui/UnitWindowRegistry.h"
+#include "link/AdapterCatalog.h"
 #include "link/Clock.h"
 #include "link/UnitTypes.h"
 #include "sim/Demo.h"
@@ -170,12 +171,24 @@ TEST(TMainForm, CaptionsOfControlsAndMenuItems) {
     EXPECT_TRUE(w.ui.VerLabel->text().contains(QRegularExpression("^Verze SW: \\d+\\.\\d+\\.\\d+\\.\\d+$")));
     EXPECT_EQ(w.form.deviceListTimer().interval(), 1000);
     EXPECT_FALSE(w.form.deviceListTimer().isActive());
-    int startUps = 0;
-    w.form.hooks().bluetoothStartUp = [&](DeviceContext&) { ++startUps; };
+    // The Bluetooth start-up first (it may add the "Bluetooth" item), then the first listing.
+    QStringList order; // written on the link thread, read once it is idle
+    struct Listing final : AdapterSource {
+        QStringList& order;
+        explicit Listing(QStringList& o) : order(o) {}
+        std::vector<AdapterInfo> list() override {
+            order << "listing";
+            return {};
+        }
+        std::unique_ptr<Transport> open(const AdapterInfo&, FtStatus&) override { return nullptr; }
+    };
+    w.form.context().catalog.addSource(std::make_unique<Listing>(order));
+    w.form.hooks().bluetoothStartUp = [&](DeviceContext&) { order << "bluetooth"; };
     w.form.start();
     w.idle();
     EXPECT_TRUE(w.form.deviceListTimer().isActive());
-    EXPECT_EQ(startUps, 1);
+    ASSERT_GE(order.size(), 2);
+    EXPECT_EQ(order.mid(0, 2), (QStringList{"bluetooth", "listing"}));
 }
 
 TEST(TMainForm, OptionBoxesStartAsDesignedAndReachTheOperations) {
