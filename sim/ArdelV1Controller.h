@@ -1,6 +1,7 @@
 #pragma once
 
 #include "readers/CodeTable.h"
+#include "sim/MaintenanceKey.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,8 +26,7 @@ public:
         int firmwareDay = 15, firmwareMonth = 10, firmwareYear = 2014;
         QDateTime clockStart = QDateTime(QDate(2024, 5, 17), QTime(8, 30, 0));
         // The key that "SuperMode.txt" must hold. A simulator setting, not a key of the program.
-        std::array<uint8_t, 16> maintenanceKey = {7,  13,  42, 99, 128, 200, 3,  77,
-                                                  18, 250, 61, 5,  190, 33,  88, 144};
+        std::array<uint8_t, 16> maintenanceKey = kSimMaintenanceKey;
         bool sampleContents = true; // a few cards and access records, as a unit in use would hold
     };
 

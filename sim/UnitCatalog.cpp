@@ -1,6 +1,7 @@
 #include "sim/UnitCatalog.h"
 
 #include "link/UnitTypes.h"
+#include "sim/Ardel2015Controller.h"
 
 #include <algorithm>
 
@@ -82,6 +83,8 @@ void fillFactoryImages(UnitSpec& spec, const Bytes& codeTable) {
 
 std::unique_ptr<UnitFirmware> makeFirmware(UnitSpec spec) {
     switch (spec.type) {
+    case UnitArdel2015:
+        return std::make_unique<Ardel2015Controller>(std::move(spec));
     default:
         return std::make_unique<UnitFirmware>(std::move(spec));
     }

@@ -24,6 +24,9 @@ public:
     // Puts msg on the line from the unit, delayMs from now at the earliest.
     virtual void transmit(UnitFirmware& from, Bytes msg, int delayMs) = 0;
     virtual void after(int delayMs, std::function<void()> action) = 0;
+    // A link to this one unit alone (a controller's own USB port or Bluetooth): the destination
+    // byte is not looked at, since the PC may not know the unit's ID yet.
+    virtual bool pointToPoint() const { return false; }
 };
 
 // Where a unit keeps its code table, which the access recovery (bus command 46) restores.
