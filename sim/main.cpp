@@ -1,5 +1,7 @@
-// vesk-sim: serves a simulated installation's configurator (or USB RFID reader) on a pty.
+// vesk-sim: serves a simulated installation's configurator (or USB RFID reader, or an Ardel 2015
+// controller's USB port) on a pty.
 
+#include "sim/Ardel2015UsbPort.h"
 #include "sim/Configurator.h"
 #include "sim/Installation.h"
 #include "sim/PtyServer.h"
@@ -27,8 +29,10 @@ void usage(FILE* out) {
                "  --demo                 the built-in demo installation\n"
                "  --installation FILE    an installation file (see sim/README.md)\n"
                "  --print-demo           print the demo installation file and exit\n"
-               "  --adapter configurator|rfid   the device to serve (default configurator)\n"
-               "  --paced BAUD           deliver output bytes at this line speed (57600: ~0.174 ms/byte)\n"
+               "  --adapter configurator|rfid|ardel2015   the device to serve (default configurator;\n"
+               "                         ardel2015: the USB port of the first controller with UsbPort=1)\n"
+               "  --paced BAUD           deliver output bytes at this line speed (57600: ~0.174 ms/byte;\n"
+               "                         the Ardel 2015 port is paced at 115200 unless given)\n"
                "  --reply-poll 4|7|mix   the reply that tells the PC to poll\n"
                "  --hold-polls           a poll while an answer is awaited waits for it\n"
                "  --no-push-acks         do not forward unit acknowledgements after receipt 2\n"
@@ -43,7 +47,7 @@ int main(int argc, char** argv) {
     QString installationPath;
     bool demo = false;
     QString adapter = QStringLiteral("configurator");
-    int paced = 0;
+    int paced = -1;
     int pullAfter = -1;
     QString replyPoll;
     bool holdPolls = false, noPushAcks = false;
@@ -135,11 +139,19 @@ int main(int argc, char** argv) {
         device = std::make_shared<Configurator>(installation);
     else if (adapter == QLatin1String("rfid"))
         device = std::make_shared<UsbRfidReader>(installation);
-    else {
-        std::fprintf(stderr, "vesk-sim: --adapter takes configurator or rfid\n");
+    else if (adapter == QLatin1String("ardel2015")) {
+        if (installation->usbAttached.empty()) {
+            std::fprintf(stderr, "vesk-sim: no Ardel 2015 controller in the installation has UsbPort=1\n");
+            return 2;
+        }
+        device = std::make_shared<Ardel2015UsbPort>(
+            std::shared_ptr<Ardel2015Controller>(installation, installation->usbAttached.front()));
+    } else {
+        std::fprintf(stderr, "vesk-sim: --adapter takes configurator, rfid or ardel2015\n");
         return 2;
     }
-    device->pacedBaud = paced;
+    if (paced >= 0)
+        device->pacedBaud = paced;
 
     PtyServer server(device);
     if (!server.open(&error)) {
