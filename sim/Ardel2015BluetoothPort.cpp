@@ -129,10 +129,9 @@ void Ardel2015BluetoothPort::scan() {
             msg.push_back(*b);
         }
         rx_.erase(0, needed);
-        if (msg.size() != *length || !isWellFormed(msg)) {
-            dropLine();
+        // A bad message is forgotten; whatever follows it is looked at afresh.
+        if (msg.size() != *length || !isWellFormed(msg))
             continue;
-        }
         if (behaviour_->dropAfterRequests >= 0 && requests_ >= behaviour_->dropAfterRequests) {
             // The module goes away in the middle of the exchange; the fault strikes once.
             behaviour_->dropAfterRequests = -1;

@@ -682,7 +682,7 @@ void Ardel2015Controller::fillSampleContents() {
     putU16(office, 4, 18 * 60);
 
     const QDateTime t0(QDate(2024, 5, 16), QTime(7, 2, 11));
-    setRecord(0, 4, 0, t0, 0, QByteArray::fromHex("0118051419"), {});
+    setRecord(0, 4, 0, t0, 1, QByteArray::fromHex("18051419"), {}); // start: five bytes from offset 8
     setRecord(1, 0, 1, t0.addSecs(600), 1, QByteArray::fromHex("04A1B2C3"), "Novak Jan");
     setRecord(2, 14, 0, t0.addSecs(1260), 0, {}, {});
     setRecord(3, 9, 2, t0.addSecs(1800), 34, QByteArray::fromHex("12AB34"), "Svobodova Eva");

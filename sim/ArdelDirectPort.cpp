@@ -21,6 +21,8 @@ void ArdelDirectPort::deliver(std::span<const uint8_t> msg) {
     if (silent)
         return;
     received.emplace_back(msg.begin(), msg.end());
+    if (received.size() > kKeptMessages)
+        received.pop_front();
     controller_->receive(msg, *this);
 }
 

@@ -3,8 +3,8 @@
 #include "sim/Ardel2015Controller.h"
 #include "sim/SimEndpoint.h"
 
+#include <deque>
 #include <memory>
-#include <vector>
 
 namespace vesk::sim {
 
@@ -23,8 +23,10 @@ public:
     void after(int delayMs, std::function<void()> action) override;
     bool pointToPoint() const override { return true; }
 
-    // Every well-formed message the PC sent, for tests that look at what the program sent.
-    std::vector<Bytes> received;
+    // The well-formed messages the PC sent (the last kKeptMessages), for tests that look at what
+    // the program sent.
+    static constexpr size_t kKeptMessages = 4096;
+    std::deque<Bytes> received;
     // The controller neither hears nor answers on this link (a hung firmware behind the cable).
     bool silent = false;
 
