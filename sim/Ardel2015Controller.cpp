@@ -3,6 +3,7 @@
 #include "app/FactorySettings.h"
 #include "controllers/ArdelFirmwareConstants.h"
 #include "readers/Cipher.h"
+#include "sim/Ardel2015Codes.h"
 
 #include <algorithm>
 
@@ -11,21 +12,6 @@ namespace vesk::sim {
 using namespace ardel2015;
 
 namespace {
-
-// Requests (type 1, byte 5).
-enum Command : uint8_t {
-    CmdEnterConfig = 1,
-    CmdPrepareMemory = 13,
-    CmdRecordsRead = 23,
-    CmdEraseRecords = 25,
-    CmdMemoryWrite = 26,
-    CmdMemoryRead = 27,
-};
-
-constexpr uint8_t kAccepted = 7;
-constexpr uint8_t kRefused = 61;
-constexpr uint8_t kProgress = 29;
-constexpr uint8_t kPrepareFailed = 0;
 
 // Short commands (type 3, byte 5).
 constexpr uint8_t kShortChallenge = 3;
@@ -47,13 +33,6 @@ constexpr uint8_t kTextSub = 19;
 constexpr size_t kTextStart = 16;
 
 constexpr uint8_t kClockCode = 11;
-// The largest read answer that still fits a message of 255 bytes.
-constexpr size_t kMaxReadBytes = 243;
-constexpr int kProgressSteps = 8;
-
-uint8_t bcd(int n) {
-    return static_cast<uint8_t>((n / 10) * 16 + n % 10);
-}
 
 std::optional<int> fromBcd(uint8_t b) {
     if ((b >> 4) > 9 || (b & 0x0F) > 9)
@@ -64,21 +43,6 @@ std::optional<int> fromBcd(uint8_t b) {
 uint8_t rotl(uint8_t x, unsigned n) {
     n &= 7;
     return n ? static_cast<uint8_t>((x << n) | (x >> (8 - n))) : x;
-}
-
-void putU16(std::span<uint8_t> s, size_t at, uint16_t v) {
-    s[at] = static_cast<uint8_t>(v);
-    s[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void putU32(std::span<uint8_t> s, size_t at, uint32_t v) {
-    for (size_t i = 0; i < 4; ++i)
-        s[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void putPadded(std::span<uint8_t> dst, const QByteArray& src, uint8_t pad) {
-    std::fill(dst.begin(), dst.end(), pad);
-    std::copy_n(src.begin(), std::min(static_cast<size_t>(src.size()), dst.size()), dst.begin());
 }
 
 // Text up to the first byte below 32 (zero padding included).
@@ -454,136 +418,6 @@ void Ardel2015Controller::login(const MessageView& m, UnitPort& port, std::span<
                 timing_.turnaround + 1);
 }
 
-// --- memory
-
-bool Ardel2015Controller::readMemory(const MessageView& m, UnitPort& port, bool records) {
-    if (!inConfigMode() || m.size() < 12)
-        return false;
-    const bool direct = port.pointToPoint();
-    const uint32_t address = m.u32(6);
-    const int needed = records ? kLevelRead : address < kCardsAddress ? kLevelFull : kLevelCards;
-    const uint8_t code = records ? CmdRecordsRead : CmdMemoryRead;
-    Bytes data{m.at(6), m.at(7), m.at(8), m.at(9)};
-    if (level(direct) < needed) {
-        // Records stay silent; the FLASH answers that it gives nothing.
-        if (records)
-            return false;
-        data.push_back(0);
-        answer(port, m, code, data);
-        return true;
-    }
-    const bool sealed = enciphered(direct);
-    const bool checkBlock = sealed && options.readCheckBlock;
-    const size_t n = std::min<size_t>(m.at(10), kMaxReadBytes - (checkBlock ? 8 : 0));
-    Bytes part = readImage(records ? spec_.records : spec_.memory, address, n);
-    if (sealed) {
-        if (checkBlock) {
-            Bytes check(8);
-            for (size_t i = 1; i < 8; ++i)
-                check[i] = static_cast<uint8_t>(rng_.bounded(256));
-            check[0] = sumCheck(std::span<const uint8_t>(check).subspan(1));
-            part.insert(part.end(), check.begin(), check.end());
-        }
-        EncipherBlock(codeTable(), *loginKey_, part, static_cast<int>(3 * part.size()));
-    }
-    data.push_back(static_cast<uint8_t>(part.size()));
-    data.insert(data.end(), part.begin(), part.end());
-    answer(port, m, code, data);
-    return true;
-}
-
-bool Ardel2015Controller::writeMemory(const MessageView& m, UnitPort& port) {
-    if (!inConfigMode() || m.size() < 12)
-        return false;
-    const bool direct = port.pointToPoint();
-    const uint32_t address = m.u32(6);
-    const uint8_t n = m.at(10);
-    const uint32_t page = address & ~(kPageSize - 1);
-    if (n == 0) {
-        // Commit (12 bytes over the bus, 13 over the direct links: the byte before the check is
-        // not looked at). Answered from the ID the controller has now, then programmed.
-        ++stats_.pageCommits;
-        answer(port, m, kAccepted, {}, timing_.write);
-        if (pageAddress_ == page) {
-            writeImage(spec_.memory, page, page_);
-            pageAddress_.reset();
-            if (page == 0)
-                loadSettings();
-        }
-        return true;
-    }
-    if (m.size() != size_t{n} + 12 || ((address + n - 1) & ~(kPageSize - 1)) != page)
-        return false;
-    if (level(direct) < (page < kCardsAddress ? kLevelFull : kLevelCards)) {
-        answer(port, m, kRefused);
-        return true;
-    }
-    Bytes piece(m.bytes().begin() + 11, m.bytes().begin() + 11 + n);
-    if (enciphered(direct))
-        DecipherBlock(codeTable(), *loginKey_, piece, 3 * n);
-    // Pieces collect in the page buffer (loaded from FLASH, so what is not written stays); a piece
-    // for another page starts that page afresh and the uncommitted one is lost.
-    if (pageAddress_ != page) {
-        page_ = readImage(spec_.memory, page, kPageSize);
-        pageAddress_ = page;
-    }
-    std::copy(piece.begin(), piece.end(), page_.begin() + (address - page));
-    answer(port, m, kAccepted, {}, timing_.write);
-    return true;
-}
-
-void Ardel2015Controller::sendProgress(UnitPort& port, const MessageView& m, int totalMs, int steps) {
-    for (int i = 1; i <= steps; ++i) {
-        const uint8_t left[] = {static_cast<uint8_t>(255 - 255 * i / steps)};
-        answer(port, m, kProgress, left, totalMs * i / steps);
-    }
-}
-
-bool Ardel2015Controller::eraseRecords(const MessageView& m, UnitPort& port) {
-    if (!inConfigMode())
-        return false;
-    const bool allowed = options.eraseNeedsSuperMode ? superMode_ : level(port.pointToPoint()) >= kLevelFull;
-    if (!allowed)
-        return false;
-    answer(port, m, kAccepted);
-    // Larger record memories take longer: twice, four and eight times for types 1, 2 and 3.
-    const int type = memoryType();
-    const int factor = type >= 1 && type <= 3 ? 1 << type : 1;
-    sendProgress(port, m, std::max(timing_.erase, 0) * factor, kProgressSteps);
-    std::fill(spec_.records.begin(), spec_.records.end(), uint8_t{0xFF});
-    return true;
-}
-
-bool Ardel2015Controller::prepareMemory(const MessageView& m, UnitPort& port) {
-    if (m.size() < 8)
-        return false;
-    if (!inConfigMode() || m.at(6) != 1 || level(port.pointToPoint()) < kLevelCards) {
-        answer(port, m, kPrepareFailed);
-        return true;
-    }
-    // Erases the card area for a new card table.
-    const int total = options.prepareMs > 0 ? options.prepareMs : std::max(timing_.erase, 0);
-    sendProgress(port, m, total, kProgressSteps);
-    answer(port, m, CmdPrepareMemory, {}, total + 1);
-    if (spec_.memory.size() > kCardsAddress)
-        std::fill(spec_.memory.begin() + kCardsAddress, spec_.memory.end(), uint8_t{0xFF});
-    if (pageAddress_ && *pageAddress_ >= kCardsAddress)
-        pageAddress_.reset();
-    return true;
-}
-
-int Ardel2015Controller::cardCapacity() const {
-    return static_cast<int>((spec_.memory.size() - kCardsAddress) / kSlotSize);
-}
-
-std::optional<uint32_t> Ardel2015Controller::cardCount() const {
-    uint32_t n = 0;
-    for (size_t at = kCardsAddress; at + kSlotSize <= spec_.memory.size(); at += kSlotSize, ++n)
-        if (spec_.memory[at] == 0xFF)
-            break;
-    return n;
-}
-
 // --- clock
 
 QDateTime Ardel2015Controller::clockAt(int64_t nowMs) const {
@@ -626,69 +460,6 @@ bool Ardel2015Controller::setClock(const MessageView& m, UnitPort& port) {
         return false;
     clockOffsetMs_ = wallClock(port.now()).msecsTo(t);
     return true;
-}
-
-// --- contents
-
-void Ardel2015Controller::setCard(int index, uint8_t access, uint8_t type, const QByteArray& id,
-                                  const QByteArray& name) {
-    const size_t at = kCardsAddress + static_cast<size_t>(index) * kSlotSize;
-    if (index < 0 || at + kSlotSize > spec_.memory.size())
-        return;
-    const auto slot = std::span<uint8_t>(spec_.memory).subspan(at, kSlotSize);
-    std::fill(slot.begin(), slot.end(), uint8_t{0xFF});
-    slot[0] = access;
-    slot[1] = 127; // every day
-    putU16(slot, 2, 0);
-    putU16(slot, 4, 1440);
-    slot[6] = type;
-    putPadded(slot.subspan(7, 7), id.left(7), 0xFF);
-    slot[14] = slot[15] = 0;
-    putPadded(slot.subspan(16, 16), name.left(16), 0xFF);
-}
-
-void Ardel2015Controller::setRecord(int index, uint8_t event, uint8_t reader, const QDateTime& when,
-                                    uint8_t cardType, const QByteArray& id, const QByteArray& text) {
-    const size_t at = static_cast<size_t>(index) * kSlotSize;
-    if (index < 0 || at + kSlotSize > spec_.records.size())
-        return;
-    const auto slot = std::span<uint8_t>(spec_.records).subspan(at, kSlotSize);
-    std::fill(slot.begin(), slot.end(), uint8_t{0xFF});
-    const QDate d = when.date();
-    const QTime t = when.time();
-    const uint8_t head[] = {event,           reader,          bcd(d.year() - 2000),
-                            bcd(d.month()),  bcd(d.day()),    bcd(t.hour()),
-                            bcd(t.minute()), bcd(t.second()), cardType};
-    std::copy(std::begin(head), std::end(head), slot.begin());
-    // Where the text goes depends on the event: a text event has it all, events without a card
-    // keep it after their data, card events after the identifier.
-    const size_t textAt = event == 18                                                                 ? 9
-                          : (event == 11 || event == 12 || event == 14 || event == 16 || event == 19) ? 17
-                                                                                                      : 15;
-    std::copy_n(id.begin(), std::min<size_t>(static_cast<size_t>(id.size()), textAt - 9), slot.begin() + 9);
-    std::copy_n(text.begin(), std::min(static_cast<size_t>(text.size()), kSlotSize - textAt),
-                slot.begin() + textAt);
-}
-
-void Ardel2015Controller::fillSampleContents() {
-    setCard(0, 1, 32, QByteArray::fromHex("0A1B2C3D4E"), "Spravce");
-    setCard(1, 0, 1, QByteArray::fromHex("04A1B2C3"), "Novak Jan");
-    setCard(2, 0, 64, QByteArray::fromHex("01A2B3C4D5E6"), "Dvorak Petr");
-    setCard(3, 9, 34, QByteArray::fromHex("12AB34"), "Svobodova Eva");
-    // Working days 7:00 to 18:00 only.
-    const auto office = std::span<uint8_t>(spec_.memory).subspan(kCardsAddress + kSlotSize, kSlotSize);
-    office[1] = 0x1F;
-    putU16(office, 2, 7 * 60);
-    putU16(office, 4, 18 * 60);
-
-    const QDateTime t0(QDate(2024, 5, 16), QTime(7, 2, 11));
-    setRecord(0, 4, 0, t0, 1, QByteArray::fromHex("18051419"), {}); // start: five bytes from offset 8
-    setRecord(1, 0, 1, t0.addSecs(600), 1, QByteArray::fromHex("04A1B2C3"), "Novak Jan");
-    setRecord(2, 14, 0, t0.addSecs(1260), 0, {}, {});
-    setRecord(3, 9, 2, t0.addSecs(1800), 34, QByteArray::fromHex("12AB34"), "Svobodova Eva");
-    // Slot 4 stays empty, as after a failed write.
-    setRecord(5, 11, 0, t0.addSecs(7200), 1, {}, {});
-    setRecord(6, 18, 0, t0.addSecs(86400), 0, {}, "Servis");
 }
 
 } // namespace vesk::sim

@@ -174,8 +174,9 @@ TEST_F(AirFixture, RequestLinesThatAreAndAreNotUnderstood) {
         link->writeText(c.text);
         const auto a = link->await(7, 100);
         EXPECT_EQ(a.has_value(), c.answered);
-        if (a)
+        if (a) {
             EXPECT_EQ((*a)[5], 10);
+        }
     }
     // Two requests in one write, the second glued to the first.
     link->writeText("Message:0101FF07000911Message:0101FF0700141C\r\n");
