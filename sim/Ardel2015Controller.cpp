@@ -1,8 +1,6 @@
 #include "sim/Ardel2015Controller.h"
 
 #include "app/FactorySettings.h"
-#include "controllers/ArdelFirmwareConstants.h"
-#include "readers/Cipher.h"
 #include "sim/Ardel2015Codes.h"
 
 #include <algorithm>
@@ -13,20 +11,14 @@ using namespace ardel2015;
 
 namespace {
 
-// Short commands (type 3, byte 5).
-constexpr uint8_t kShortChallenge = 3;
-constexpr uint8_t kShortLevel = 5;
+// Short commands (type 3, byte 5) the controller answers in its own way.
 constexpr uint8_t kShortMemorySize = 11;
-constexpr uint8_t kShortVerify = 26;
-
-// Login results (type 3, byte 5).
-constexpr uint8_t kLoginGranted = 5;
-constexpr uint8_t kLoginRefused = 8;
 
 // Type 4 messages from the PC: byte 5, byte 6.
 constexpr uint8_t kLoginCommand = 17;
-constexpr uint8_t kSuperCommand = 25;
 constexpr uint8_t kLoginSub = 5;
+constexpr size_t kLoginMessage = 24;
+constexpr uint8_t kLoginRefused = 8;
 constexpr uint8_t kClockSetCommand = 8;
 constexpr uint8_t kClockSetSub = 15;
 constexpr uint8_t kTextSub = 19;
@@ -38,11 +30,6 @@ std::optional<int> fromBcd(uint8_t b) {
     if ((b >> 4) > 9 || (b & 0x0F) > 9)
         return std::nullopt;
     return (b >> 4) * 10 + (b & 0x0F);
-}
-
-uint8_t rotl(uint8_t x, unsigned n) {
-    n &= 7;
-    return n ? static_cast<uint8_t>((x << n) | (x >> (8 - n))) : x;
 }
 
 // Text up to the first byte below 32 (zero padding included).
@@ -69,24 +56,57 @@ size_t ardel2015::recordMemorySize(int memoryType) {
 Ardel2015Controller::Ardel2015Controller(UnitSpec spec) : Ardel2015Controller(std::move(spec), Options{}) {}
 
 Ardel2015Controller::Ardel2015Controller(UnitSpec spec, const Options& o)
-    : UnitFirmware(std::move(spec)), options(o), page_(kPageSize, 0xFF),
-      rng_(o.randomSeed ? o.randomSeed : QRandomGenerator::global()->generate()) {
+    : UnitFirmware(std::move(spec)), options(o), page_(kPageSize, 0xFF) {
     // The first page (code table and settings) is part of every controller.
-    if (spec_.memory.size() < kCardsAddress)
-        spec_.memory.resize(kCardsAddress, 0xFF);
+    if (memory().size() < kCardsAddress)
+        memory().resize(kCardsAddress, 0xFF);
     spec_.traits.hasClock = true;
-    loginKey_ = newChallenge();
-    initialiseSettings();
+    initialiseSettings(spec_.id);
+    // The installation's open level and "Šifrovat" are settings the controller keeps in its block.
+    if (spec_.openLevel) {
+        const int l = *spec_.openLevel;
+        setRemoteAccess(l >= kLevelFull ? 3 : l >= kLevelCards ? 2 : l >= kLevelRead ? 1 : 0);
+    }
+    if (spec_.coded)
+        setConfig1(*spec_.coded ? config1() | kCoded : config1() & ~kCoded);
+    if (spec_.sampleContents)
+        fillSampleContents();
 }
 
 // --- settings block
 
 std::span<uint8_t> Ardel2015Controller::settings() {
-    return std::span<uint8_t>(spec_.memory).subspan(kSettingsAddress, kSettingsSize);
+    return std::span<uint8_t>(memory()).subspan(kSettingsAddress, kSettingsSize);
+}
+
+int Ardel2015Controller::id() const {
+    return memory()[kSettingsAddress + kDevId];
+}
+
+void Ardel2015Controller::setId(int id) {
+    settings()[kDevId] = static_cast<uint8_t>(id);
+    if (!spec_.eeprom.empty())
+        spec_.eeprom[0] = static_cast<uint8_t>(id);
+}
+
+QByteArray Ardel2015Controller::name() const {
+    return textOf(std::span<const uint8_t>(memory()).subspan(kSettingsAddress + kName, 32));
+}
+
+void Ardel2015Controller::writeName(const QByteArray& name) {
+    putPadded(settings().subspan(kName, 32), name.left(32), 0);
+}
+
+QByteArray Ardel2015Controller::password() const {
+    return textOf(std::span<const uint8_t>(memory()).subspan(kSettingsAddress + kPassword, 16));
+}
+
+void Ardel2015Controller::setPassword(QByteArray password) {
+    putPadded(settings().subspan(kPassword, 16), password.left(16), 0);
 }
 
 uint32_t Ardel2015Controller::config1() const {
-    const auto& m = spec_.memory;
+    const auto& m = memory();
     const size_t at = kSettingsAddress + kConfig1;
     return static_cast<uint32_t>(m[at]) | static_cast<uint32_t>(m[at + 1]) << 8 |
            static_cast<uint32_t>(m[at + 2]) << 16 | static_cast<uint32_t>(m[at + 3]) << 24;
@@ -98,7 +118,7 @@ void Ardel2015Controller::setConfig1(uint32_t value) {
 }
 
 int Ardel2015Controller::remoteAccess() const {
-    return spec_.memory[kSettingsAddress + kRemoteAccess];
+    return memory()[kSettingsAddress + kRemoteAccess];
 }
 
 void Ardel2015Controller::setRemoteAccess(int value) {
@@ -106,7 +126,7 @@ void Ardel2015Controller::setRemoteAccess(int value) {
 }
 
 int Ardel2015Controller::memoryType() const {
-    return spec_.memory[kSettingsAddress + kMemoryType];
+    return memory()[kSettingsAddress + kMemoryType];
 }
 
 void Ardel2015Controller::setMemoryType(int type) {
@@ -114,23 +134,7 @@ void Ardel2015Controller::setMemoryType(int type) {
     loadSettings();
 }
 
-void Ardel2015Controller::writePassword(const QByteArray& password) {
-    putPadded(settings().subspan(kPassword, 16), password.left(16), 0);
-    loadSettings();
-}
-
-void Ardel2015Controller::writeName(const QByteArray& name) {
-    putPadded(settings().subspan(kName, 32), name.left(32), 0);
-    loadSettings();
-}
-
-CodeTable Ardel2015Controller::codeTable() const {
-    CodeTable t{};
-    std::copy_n(spec_.memory.begin() + kCodeTableAddress, t.size(), t.begin());
-    return t;
-}
-
-void Ardel2015Controller::initialiseSettings() {
+void Ardel2015Controller::initialiseSettings(int id) {
     const auto s = settings();
     const bool blank = std::all_of(s.begin(), s.end(), [](uint8_t b) { return b == 0; }) ||
                        std::all_of(s.begin(), s.end(), [](uint8_t b) { return b == 0xFF; });
@@ -157,97 +161,73 @@ void Ardel2015Controller::initialiseSettings() {
         s[158] = 1;
     }
     // The installation's ID, name and password are what the controller holds.
-    s[kDevId] = static_cast<uint8_t>(id());
-    putPadded(s.subspan(kPassword, 16), spec_.password.left(16), 0);
-    putPadded(s.subspan(kName, 32), spec_.name.left(32), 0);
+    setId(id);
+    setPassword(spec_.password);
+    writeName(spec_.name);
     loadSettings();
 }
 
 void Ardel2015Controller::loadSettings() {
-    const auto s = settings();
-    if (s[kDevId] != id()) {
-        setId(s[kDevId]);
-        if (!spec_.eeprom.empty())
-            spec_.eeprom[0] = s[kDevId];
-    }
-    spec_.password = textOf(s.subspan(kPassword, 16));
-    spec_.name = textOf(s.subspan(kName, 32));
     bluetoothOn_ = (config1() & kBluetoothOn) != 0;
-    const size_t records = recordMemorySize(memoryType());
-    if (spec_.records.size() != records)
-        spec_.records.assign(records, 0xFF);
+    const size_t size = recordMemorySize(memoryType());
+    if (records().size() != size)
+        records().assign(size, 0xFF);
 }
 
 // --- access
 
-int Ardel2015Controller::freeLevel(bool direct) const {
-    if (!direct && !(config1() & kRemoteConfig))
+bool Ardel2015Controller::remoteConfig() const {
+    return (config1() & kRemoteConfig) != 0;
+}
+
+uint8_t Ardel2015Controller::openLevel() const {
+    if (!direct_ && !remoteConfig())
         return 0;
-    if (spec_.password.isEmpty())
+    if (password().isEmpty())
         return kLevelFull;
-    static constexpr int byRemoteAccess[4] = {0, kLevelRead, kLevelCards, kLevelFull};
+    static constexpr uint8_t byRemoteAccess[4] = {0, kLevelRead, kLevelCards, kLevelFull};
     return byRemoteAccess[remoteAccess() & 3];
 }
 
-int Ardel2015Controller::level(bool direct) const {
-    return superMode_ ? kLevelSuper : std::max(level_, freeLevel(direct));
+bool Ardel2015Controller::coded() const {
+    return !direct_ && (config1() & kCoded) != 0;
 }
 
-bool Ardel2015Controller::enciphered(bool direct) const {
-    // The direct links carry everything in clear; super mode is the maker's and reads plain too.
-    return !direct && (config1() & kCoded) && !superMode_;
+bool Ardel2015Controller::enciphered() const {
+    return coded() && !superMode();
 }
 
-uint8_t Ardel2015Controller::levelByte(bool direct) const {
-    const int l = level(direct);
-    return static_cast<uint8_t>(l | (l > 0 && l != kLevelSuper && enciphered(direct) ? kVerifyBit : 0));
-}
-
-std::array<uint8_t, 16> Ardel2015Controller::passwordBlock() const {
-    std::array<uint8_t, 16> b{};
-    std::copy_n(spec_.password.begin(), std::min<qsizetype>(spec_.password.size(), 16), b.begin());
-    return b;
-}
-
-std::array<uint8_t, 16> Ardel2015Controller::superResponse(const LoginKey& c) const {
-    using firmware::kSuperModeRotationP;
-    using firmware::kSuperModeRotationQ;
-    const auto& k = options.maintenanceKey;
-    std::array<uint8_t, 16> r{};
-    for (size_t j = 0; j < 8; ++j) {
-        r[j] = rotl(k[j], kSuperModeRotationP) ^ rotl(c[j], kSuperModeRotationQ);
-        r[8 + j] =
-            static_cast<uint8_t>(rotl(k[8 + j], kSuperModeRotationQ) + rotl(c[j], kSuperModeRotationP));
-    }
-    return r;
-}
-
-LoginKey Ardel2015Controller::newChallenge() {
-    LoginKey k{};
-    for (uint8_t& b : k)
-        b = static_cast<uint8_t>(rng_.bounded(256));
-    return k;
+LoginKey Ardel2015Controller::transferKey() const {
+    return loginKey().value_or(LoginKey{});
 }
 
 void Ardel2015Controller::configModeChanged(bool on) {
-    if (on)
-        return;
-    level_ = 0;
-    superMode_ = false;
-    challenge_.reset();
     // A page written and not committed is lost with the session.
-    pageAddress_.reset();
+    if (!on)
+        pageAddress_.reset();
 }
 
-void Ardel2015Controller::clearAccess() {
-    UnitFirmware::clearAccess();
-    writePassword(spec_.password);
+void Ardel2015Controller::startNewFirmware(std::optional<QDate> version) {
+    setConfigMode(false);
+    const int keptId = id();
+    auto& m = memory();
+    std::fill(m.begin(), m.end(), uint8_t{0xFF});
+    const CodeTable& table = FactorySettings::current().codeTable;
+    std::copy_n(table.begin(), std::min(table.size(), m.size()), m.begin());
+    std::fill(settings().begin(), settings().end(), uint8_t{0});
+    spec_.password = spec_.traits.hasPassword ? env_.factoryPassword : QByteArray();
+    spec_.name.clear();
+    // The ID stays, so that the controller is found where it was.
+    initialiseSettings(keptId);
+    if (version)
+        spec_.version = version;
 }
 
 // --- dispatch
 
 bool Ardel2015Controller::handleMessage(const MessageView& m, UnitPort& port) {
-    if (!port.pointToPoint() && !options.onBus)
+    direct_ = port.direct();
+    if (!direct_ && !options.onBus)
         return false;
     if (m.type() == MsgClock)
         return clockMessage(m, port);
@@ -269,88 +249,37 @@ bool Ardel2015Controller::handleRequest(const MessageView& m, UnitPort& port) {
     case CmdPrepareMemory:
         return prepareMemory(m, port);
     default:
-        break;
+        return UnitFirmware::handleRequest(m, port);
     }
-    const bool handled = UnitFirmware::handleRequest(m, port);
-    // An ID change by command 24 (or over EEPROM byte 0) is kept in the settings block as well.
-    if (settings()[kDevId] != id())
-        settings()[kDevId] = static_cast<uint8_t>(id());
-    return handled;
 }
 
 bool Ardel2015Controller::enterConfig(const MessageView& m, UnitPort& port) {
     if (m.size() < 9 || m.at(6) != 0x55 || m.at(7) != 0xAA)
         return false;
-    const bool direct = port.pointToPoint();
-    bool granted = true;
-    if (!direct && !(config1() & kRemoteConfig) && !superMode_) {
-        granted = false; // configuration only over the controller's own links
-    } else if (m.size() >= 10) {
-        // With the password (up to a zero byte) it is also a login.
-        const auto body = m.bytes().subspan(8, m.size() - 9);
-        const auto end = std::find(body.begin(), body.end(), uint8_t{0});
-        const QByteArray given(reinterpret_cast<const char*>(body.data()), end - body.begin());
-        granted = spec_.password.isEmpty() || spec_.jumper || given == spec_.password;
-        if (granted)
-            level_ = std::max(level_, kLevelFull);
-    }
-    // Without a password configuration mode opens; the access level guards the memory.
-    if (granted)
+    if (direct_) {
+        // Whoever holds the cable or the pairing gets configuration mode; the level guards the
+        // memory.
         setConfigMode(true);
-    answer(port, m, granted ? kAccepted : kRefused);
-    return true;
+        answer(port, m, kAccepted);
+        return true;
+    }
+    if (!remoteConfig() && !superMode()) {
+        answer(port, m, kRefused); // configuration only over the controller's own links
+        return true;
+    }
+    return UnitFirmware::handleRequest(m, port);
 }
 
 bool Ardel2015Controller::handleShortCommand(uint8_t command, uint8_t value, const MessageView& m,
                                              UnitPort& port) {
-    const bool direct = port.pointToPoint();
-    const auto reply = [&](uint8_t type, uint8_t code, std::span<const uint8_t> data) {
-        sendMessage(port, makeMessage(type, m.src(), static_cast<uint8_t>(id()), 0, code, data),
-                    timing_.turnaround + 1);
-    };
-    switch (command) {
-    case kShortLevel: {
-        if (value == 0) {
-            setConfigMode(false);
-            configModeChanged(false);
-            return true;
-        }
-        const uint8_t l[] = {levelByte(direct)};
-        reply(MsgShort, kShortLevel, l);
-        return true;
-    }
-    case kShortChallenge: {
-        challenge_ = newChallenge();
-        loginKey_ = *challenge_;
-        Bytes data{kShortChallenge};
-        data.insert(data.end(), challenge_->begin(), challenge_->end());
-        reply(MsgLogin, kShortChallenge, data);
-        return true;
-    }
-    case kShortVerify: {
-        // A random block and the same block enciphered with the code table and the login key: the
-        // PC deciphers the second and compares, which proves it holds the same table.
-        std::array<uint8_t, 16> plain{};
-        for (uint8_t& b : plain)
-            b = static_cast<uint8_t>(rng_.bounded(256));
-        std::array<uint8_t, 16> sealed = plain;
-        EncipherBlock(codeTable(), *loginKey_, sealed, kLoginSteps);
-        Bytes data{kShortVerify};
-        data.insert(data.end(), plain.begin(), plain.end());
-        data.insert(data.end(), sealed.begin(), sealed.end());
-        reply(MsgLogin, kShortVerify, data);
-        return true;
-    }
-    case kShortMemorySize: {
-        // The card area, so that memory size / 32 is the number of card slots.
-        Bytes data(4);
-        putU32(data, 0, static_cast<uint32_t>(cardCapacity()) * kSlotSize);
-        reply(MsgValue, kShortMemorySize, data);
-        return true;
-    }
-    default:
+    if (command != kShortMemorySize)
         return UnitFirmware::handleShortCommand(command, value, m, port);
-    }
+    // The card area, so that memory size / 32 is the number of card slots.
+    Bytes data(4);
+    putU32(data, 0, static_cast<uint32_t>(cardCapacity()) * kSlotSize);
+    sendMessage(port, makeMessage(MsgValue, m.src(), static_cast<uint8_t>(id()), 0, command, data),
+                timing_.turnaround + 1);
+    return true;
 }
 
 bool Ardel2015Controller::handleLoginMessage(const MessageView& m, UnitPort& port) {
@@ -358,64 +287,25 @@ bool Ardel2015Controller::handleLoginMessage(const MessageView& m, UnitPort& por
     const uint8_t sub = m.at(6);
     if (sub == kTextSub) {
         // The display shows the characters from byte 16; the acknowledgement is the answer.
+        displayText_.clear();
         if (m.size() > kTextStart + 1) {
             const auto chars = m.bytes().subspan(kTextStart, m.size() - kTextStart - 1);
             displayText_ = QByteArray(reinterpret_cast<const char*>(chars.data()),
                                       static_cast<qsizetype>(std::min<size_t>(chars.size(), 16)));
-        } else {
-            displayText_.clear();
         }
         return true;
     }
     if (kind == kClockSetCommand && sub == kClockSetSub)
         return setClock(m, port);
-    if (kind == kLoginCommand && sub == kLoginSub && m.size() >= 24) {
-        login(m, port, m.bytes().subspan(7, 16), false);
+    if (!direct_ && !remoteConfig() && kind == kLoginCommand && sub == kLoginSub &&
+        m.size() == kLoginMessage) {
+        // No password login through the configurator; the challenge is spent all the same.
+        takeChallenge();
+        ++stats_.refusedLogins;
+        sendStatus(port, m.src(), kLoginRefused, 0);
         return true;
     }
-    if (kind == kSuperCommand && sub == kLoginSub && m.size() >= 32) {
-        login(m, port, m.bytes().subspan(7, 16), true);
-        return true;
-    }
-    return false;
-}
-
-void Ardel2015Controller::login(const MessageView& m, UnitPort& port, std::span<const uint8_t> block,
-                                bool superForm) {
-    const bool direct = port.pointToPoint();
-    // A challenge answers one attempt only.
-    const std::optional<LoginKey> challenge = std::exchange(challenge_, std::nullopt);
-    std::optional<uint8_t> granted;
-    // Over the bus super mode has a request of its own; on the direct links it shares the
-    // password login's.
-    if (challenge && (superForm || direct)) {
-        const auto expected = superResponse(*challenge);
-        if (std::equal(block.begin(), block.end(), expected.begin())) {
-            superMode_ = true;
-            setConfigMode(true);
-            granted = static_cast<uint8_t>(kLevelSuper);
-        }
-    }
-    if (!granted && !superForm && (direct || (config1() & kRemoteConfig))) {
-        const auto expected = passwordBlock();
-        bool ok = direct && std::equal(block.begin(), block.end(), expected.begin());
-        if (!ok && challenge) {
-            std::array<uint8_t, 16> b{};
-            std::copy(block.begin(), block.end(), b.begin());
-            DecipherBlock(codeTable(), *challenge, b, kLoginSteps);
-            ok = b == expected;
-        }
-        if (ok) {
-            level_ = std::max(level_, kLevelFull);
-            setConfigMode(true);
-            granted = levelByte(direct);
-        }
-    }
-    const uint8_t result[] = {granted ? *granted : uint8_t{0}};
-    sendMessage(port,
-                makeMessage(MsgShort, m.src(), static_cast<uint8_t>(id()), 0,
-                            granted ? kLoginGranted : kLoginRefused, result),
-                timing_.turnaround + 1);
+    return UnitFirmware::handleLoginMessage(m, port);
 }
 
 // --- clock

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "readers/CodeTable.h"
-#include "sim/MaintenanceKey.h"
 #include "sim/UnitFirmware.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QRandomGenerator>
 
 #include <atomic>
 #include <cstdint>
@@ -55,27 +53,24 @@ inline constexpr uint8_t kVerifyBit = 0x80;
 
 // An Ardel 2015 door controller: one state, whichever way it is reached. On the bus it is a unit of
 // type 50 like any other; its own USB port and its Bluetooth module (Ardel2015UsbPort,
-// Ardel2015BluetoothPort) hand it the same messages over a point-to-point UnitPort. Everything it
+// Ardel2015BluetoothPort) hand it the same messages over a UnitPort whose direct() is true. What it
 // knows about itself lives in its images: ID, name, password, remote-access level, Config1 and the
 // memory type in the settings block at FLASH 256, which it reads again whenever a write to that
 // page is committed.
 //
-// Access: configuration mode opens the memory commands; the access level decides what they may
-// touch (records from level 1, cards from 3, the code table and settings from 5, erasing the
-// records in super mode). The level is the better of the login and the free level (5 without a
-// password, else by the remote-access setting 0..3: 0, 1, 3, 5). Logins: the password enciphered
-// with the code table and the last challenge (bus), the password in clear (direct links, which may
-// also send it enciphered), the maintenance-key response to the challenge (super mode, 90).
+// Logins, levels, the challenge, super mode and the verification block are the shared firmware's;
+// this class adds where the controller takes them from (the free level by the remote-access setting,
+// "Šifrovat" from Config1), what the level opens in memory (records from level 1, cards from 3, the
+// code table and settings from 5, erasing the records in super mode), the paged FLASH writes, the
+// enciphered memory transfers on the bus, and the commands of its own.
 class Ardel2015Controller final : public UnitFirmware {
 public:
     struct Options {
         bool onBus = true; // wired to the bus; off: reachable only over its own links
-        MaintenanceKeyBytes maintenanceKey = kSimMaintenanceKey;
         bool eraseNeedsSuperMode = true;
         // Enciphered memory reads over the bus carry an 8-byte check block after the data.
         bool readCheckBlock = false;
-        int prepareMs = 0;       // erasing the card area; 0: the unit timing's erase time
-        uint32_t randomSeed = 0; // challenges and fillers; 0: random
+        int prepareMs = 0; // erasing the card area; 0: the unit timing's erase time
     };
 
     explicit Ardel2015Controller(UnitSpec spec);
@@ -83,7 +78,12 @@ public:
 
     Options options;
 
-    // --- settings block (FLASH 256..449)
+    // --- what the settings block (FLASH 256..449) holds
+    int id() const override;
+    QByteArray name() const override;
+    QByteArray password() const override;
+    void setPassword(QByteArray password) override;
+    void writeName(const QByteArray& name);
     std::span<uint8_t> settings();
     uint32_t config1() const;
     void setConfig1(uint32_t value);
@@ -91,23 +91,20 @@ public:
     void setRemoteAccess(int value);
     int memoryType() const;
     void setMemoryType(int type); // also resizes the record memory (erased)
-    void writePassword(const QByteArray& password);
-    void writeName(const QByteArray& name);
-    CodeTable codeTable() const;
 
     // --- state
-    // The level as short command 5 reports it over the given kind of link (with the verification
-    // bit on an enciphered bus link).
-    uint8_t levelByte(bool direct) const;
-    bool superMode() const { return superMode_; }
+    bool superMode() const { return level() == kSuperLevel; }
     bool bluetoothOn() const { return bluetoothOn_.load(); } // read by the inquiry thread
     const QByteArray& displayText() const { return displayText_; }
-    std::optional<LoginKey> loginKey() const { return loginKey_; }
     QDateTime clockAt(int64_t nowMs) const;
     int cardCapacity() const;
     std::optional<uint32_t> cardCount() const override;
     // A page written but not committed yet.
     std::optional<uint32_t> openPage() const { return pageAddress_; }
+
+    // New firmware starts (after an update through the USB port's bootloader): cards, code table
+    // and settings back to the factory's, the records kept; version the firmware's date, if given.
+    void startNewFirmware(std::optional<QDate> version);
 
     // --- contents, as a controller in use would hold them
     void setCard(int index, uint8_t access, uint8_t type, const QByteArray& id, const QByteArray& name);
@@ -120,39 +117,38 @@ protected:
     bool handleRequest(const MessageView& m, UnitPort& port) override;
     bool handleShortCommand(uint8_t command, uint8_t value, const MessageView& m, UnitPort& port) override;
     bool handleLoginMessage(const MessageView& m, UnitPort& port) override;
-    void clearAccess() override;
     void configModeChanged(bool on) override;
+    void setId(int id) override;
+    uint8_t openLevel() const override;
+    bool coded() const override;
 
 private:
+    static constexpr uint8_t kSuperLevel = ardel2015::kLevelSuper;
+
     bool enterConfig(const MessageView& m, UnitPort& port);
-    bool readMemory(const MessageView& m, UnitPort& port, bool records);
+    bool readMemory(const MessageView& m, UnitPort& port, bool recordMemory);
     bool writeMemory(const MessageView& m, UnitPort& port);
     bool eraseRecords(const MessageView& m, UnitPort& port);
     bool prepareMemory(const MessageView& m, UnitPort& port);
     bool clockMessage(const MessageView& m, UnitPort& port);
     bool setClock(const MessageView& m, UnitPort& port);
-    void login(const MessageView& m, UnitPort& port, std::span<const uint8_t> block, bool superForm);
     void sendProgress(UnitPort& port, const MessageView& m, int totalMs, int steps);
 
-    int freeLevel(bool direct) const;
-    int level(bool direct) const; // low 7 bits
-    bool enciphered(bool direct) const;
-    void initialiseSettings();
-    void loadSettings(); // ID, name, password and switches from the settings block
-    std::array<uint8_t, 16> passwordBlock() const;
-    std::array<uint8_t, 16> superResponse(const LoginKey& challenge) const;
-    LoginKey newChallenge();
+    // The memory transfers of the bus are enciphered with the login key ("Šifrovat"); the direct
+    // links and super mode read and write in clear.
+    bool enciphered() const;
+    LoginKey transferKey() const;
+    bool remoteConfig() const;
+    void initialiseSettings(int id);
+    void loadSettings(); // the switches and the record memory the settings block asks for
 
-    int level_ = 0;
-    bool superMode_ = false;
-    std::optional<LoginKey> challenge_; // sent and not yet answered
-    std::optional<LoginKey> loginKey_;  // the last challenge: keys the enciphered transfers
+    // The link of the message being handled: the free level and "Šifrovat" are the bus's.
+    bool direct_ = false;
     std::optional<uint32_t> pageAddress_;
     Bytes page_;
     std::atomic<bool> bluetoothOn_{false};
     QByteArray displayText_;
     int64_t clockOffsetMs_ = 0;
-    QRandomGenerator rng_;
 };
 
 } // namespace vesk::sim

@@ -1,6 +1,7 @@
 #include "sim/Ardel2015Controller.h"
 
 #include "readers/Cipher.h"
+#include "readers/SecureRandom.h"
 #include "sim/Ardel2015Codes.h"
 
 #include <algorithm>
@@ -21,35 +22,33 @@ constexpr int kProgressSteps = 8;
 
 // --- memory
 
-bool Ardel2015Controller::readMemory(const MessageView& m, UnitPort& port, bool records) {
+bool Ardel2015Controller::readMemory(const MessageView& m, UnitPort& port, bool recordMemory) {
     if (!inConfigMode() || m.size() < 12)
         return false;
-    const bool direct = port.pointToPoint();
     const uint32_t address = m.u32(6);
-    const int needed = records ? kLevelRead : address < kCardsAddress ? kLevelFull : kLevelCards;
-    const uint8_t code = records ? CmdRecordsRead : CmdMemoryRead;
+    const int needed = recordMemory ? kLevelRead : address < kCardsAddress ? kLevelFull : kLevelCards;
+    const uint8_t code = recordMemory ? CmdRecordsRead : CmdMemoryRead;
     Bytes data{m.at(6), m.at(7), m.at(8), m.at(9)};
-    if (level(direct) < needed) {
+    if (level() < needed) {
         // Records stay silent; the FLASH answers that it gives nothing.
-        if (records)
+        if (recordMemory)
             return false;
         data.push_back(0);
         answer(port, m, code, data);
         return true;
     }
-    const bool sealed = enciphered(direct);
+    const bool sealed = enciphered();
     const bool checkBlock = sealed && options.readCheckBlock;
     const size_t n = std::min<size_t>(m.at(10), kMaxReadBytes - (checkBlock ? 8 : 0));
-    Bytes part = readImage(records ? spec_.records : spec_.memory, address, n);
+    Bytes part = readImage(recordMemory ? records() : memory(), address, n);
     if (sealed) {
         if (checkBlock) {
             Bytes check(8);
-            for (size_t i = 1; i < 8; ++i)
-                check[i] = static_cast<uint8_t>(rng_.bounded(256));
+            FillSecureRandom(std::span<uint8_t>(check).subspan(1));
             check[0] = sumCheck(std::span<const uint8_t>(check).subspan(1));
             part.insert(part.end(), check.begin(), check.end());
         }
-        EncipherBlock(codeTable(), *loginKey_, part, static_cast<int>(3 * part.size()));
+        EncipherBlock(codeTable(), transferKey(), part, static_cast<int>(3 * part.size()));
     }
     data.push_back(static_cast<uint8_t>(part.size()));
     data.insert(data.end(), part.begin(), part.end());
@@ -60,7 +59,6 @@ bool Ardel2015Controller::readMemory(const MessageView& m, UnitPort& port, bool 
 bool Ardel2015Controller::writeMemory(const MessageView& m, UnitPort& port) {
     if (!inConfigMode() || m.size() < 12)
         return false;
-    const bool direct = port.pointToPoint();
     const uint32_t address = m.u32(6);
     const uint8_t n = m.at(10);
     const uint32_t page = address & ~(kPageSize - 1);
@@ -70,7 +68,7 @@ bool Ardel2015Controller::writeMemory(const MessageView& m, UnitPort& port) {
         ++stats_.pageCommits;
         answer(port, m, kAccepted, {}, timing_.write);
         if (pageAddress_ == page) {
-            writeImage(spec_.memory, page, page_);
+            writeImage(memory(), page, page_);
             pageAddress_.reset();
             if (page == 0)
                 loadSettings();
@@ -79,17 +77,17 @@ bool Ardel2015Controller::writeMemory(const MessageView& m, UnitPort& port) {
     }
     if (m.size() != size_t{n} + 12 || ((address + n - 1) & ~(kPageSize - 1)) != page)
         return false;
-    if (level(direct) < (page < kCardsAddress ? kLevelFull : kLevelCards)) {
+    if (level() < (page < kCardsAddress ? kLevelFull : kLevelCards)) {
         answer(port, m, kRefused);
         return true;
     }
     Bytes piece(m.bytes().begin() + 11, m.bytes().begin() + 11 + n);
-    if (enciphered(direct))
-        DecipherBlock(codeTable(), *loginKey_, piece, 3 * n);
+    if (enciphered())
+        DecipherBlock(codeTable(), transferKey(), piece, 3 * n);
     // Pieces collect in the page buffer (loaded from FLASH, so what is not written stays); a piece
     // for another page starts that page afresh and the uncommitted one is lost.
     if (pageAddress_ != page) {
-        page_ = readImage(spec_.memory, page, kPageSize);
+        page_ = readImage(memory(), page, kPageSize);
         pageAddress_ = page;
     }
     std::copy(piece.begin(), piece.end(), page_.begin() + (address - page));
@@ -107,7 +105,7 @@ void Ardel2015Controller::sendProgress(UnitPort& port, const MessageView& m, int
 bool Ardel2015Controller::eraseRecords(const MessageView& m, UnitPort& port) {
     if (!inConfigMode())
         return false;
-    const bool allowed = options.eraseNeedsSuperMode ? superMode_ : level(port.pointToPoint()) >= kLevelFull;
+    const bool allowed = options.eraseNeedsSuperMode ? superMode() : level() >= kLevelFull;
     if (!allowed)
         return false;
     answer(port, m, kAccepted);
@@ -115,14 +113,14 @@ bool Ardel2015Controller::eraseRecords(const MessageView& m, UnitPort& port) {
     const int type = memoryType();
     const int factor = type >= 1 && type <= 3 ? 1 << type : 1;
     sendProgress(port, m, std::max(timing_.erase, 0) * factor, kProgressSteps);
-    std::fill(spec_.records.begin(), spec_.records.end(), uint8_t{0xFF});
+    std::fill(records().begin(), records().end(), uint8_t{0xFF});
     return true;
 }
 
 bool Ardel2015Controller::prepareMemory(const MessageView& m, UnitPort& port) {
     if (m.size() < 8)
         return false;
-    if (!inConfigMode() || m.at(6) != 1 || level(port.pointToPoint()) < kLevelCards) {
+    if (!inConfigMode() || m.at(6) != 1 || level() < kLevelCards) {
         answer(port, m, kPrepareFailed);
         return true;
     }
@@ -130,21 +128,21 @@ bool Ardel2015Controller::prepareMemory(const MessageView& m, UnitPort& port) {
     const int total = options.prepareMs > 0 ? options.prepareMs : std::max(timing_.erase, 0);
     sendProgress(port, m, total, kProgressSteps);
     answer(port, m, CmdPrepareMemory, {}, total + 1);
-    if (spec_.memory.size() > kCardsAddress)
-        std::fill(spec_.memory.begin() + kCardsAddress, spec_.memory.end(), uint8_t{0xFF});
+    if (memory().size() > kCardsAddress)
+        std::fill(memory().begin() + kCardsAddress, memory().end(), uint8_t{0xFF});
     if (pageAddress_ && *pageAddress_ >= kCardsAddress)
         pageAddress_.reset();
     return true;
 }
 
 int Ardel2015Controller::cardCapacity() const {
-    return static_cast<int>((spec_.memory.size() - kCardsAddress) / kSlotSize);
+    return static_cast<int>((memory().size() - kCardsAddress) / kSlotSize);
 }
 
 std::optional<uint32_t> Ardel2015Controller::cardCount() const {
     uint32_t n = 0;
-    for (size_t at = kCardsAddress; at + kSlotSize <= spec_.memory.size(); at += kSlotSize, ++n)
-        if (spec_.memory[at] == 0xFF)
+    for (size_t at = kCardsAddress; at + kSlotSize <= memory().size(); at += kSlotSize, ++n)
+        if (memory()[at] == 0xFF)
             break;
     return n;
 }
@@ -154,9 +152,9 @@ std::optional<uint32_t> Ardel2015Controller::cardCount() const {
 void Ardel2015Controller::setCard(int index, uint8_t access, uint8_t type, const QByteArray& id,
                                   const QByteArray& name) {
     const size_t at = kCardsAddress + static_cast<size_t>(index) * kSlotSize;
-    if (index < 0 || at + kSlotSize > spec_.memory.size())
+    if (index < 0 || at + kSlotSize > memory().size())
         return;
-    const auto slot = std::span<uint8_t>(spec_.memory).subspan(at, kSlotSize);
+    const auto slot = std::span<uint8_t>(memory()).subspan(at, kSlotSize);
     std::fill(slot.begin(), slot.end(), uint8_t{0xFF});
     slot[0] = access;
     slot[1] = 127; // every day
@@ -171,9 +169,9 @@ void Ardel2015Controller::setCard(int index, uint8_t access, uint8_t type, const
 void Ardel2015Controller::setRecord(int index, uint8_t event, uint8_t reader, const QDateTime& when,
                                     uint8_t cardType, const QByteArray& id, const QByteArray& text) {
     const size_t at = static_cast<size_t>(index) * kSlotSize;
-    if (index < 0 || at + kSlotSize > spec_.records.size())
+    if (index < 0 || at + kSlotSize > records().size())
         return;
-    const auto slot = std::span<uint8_t>(spec_.records).subspan(at, kSlotSize);
+    const auto slot = std::span<uint8_t>(records()).subspan(at, kSlotSize);
     std::fill(slot.begin(), slot.end(), uint8_t{0xFF});
     const QDate d = when.date();
     const QTime t = when.time();
@@ -197,7 +195,7 @@ void Ardel2015Controller::fillSampleContents() {
     setCard(2, 0, 64, QByteArray::fromHex("01A2B3C4D5E6"), "Dvorak Petr");
     setCard(3, 9, 34, QByteArray::fromHex("12AB34"), "Svobodova Eva");
     // Working days 7:00 to 18:00 only.
-    const auto office = std::span<uint8_t>(spec_.memory).subspan(kCardsAddress + kSlotSize, kSlotSize);
+    const auto office = std::span<uint8_t>(memory()).subspan(kCardsAddress + kSlotSize, kSlotSize);
     office[1] = 0x1F;
     putU16(office, 2, 7 * 60);
     putU16(office, 4, 18 * 60);

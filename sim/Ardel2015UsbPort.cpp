@@ -7,8 +7,14 @@ constexpr int kFrameTimer = 1;
 } // namespace
 
 Ardel2015UsbPort::Ardel2015UsbPort(std::shared_ptr<Ardel2015Controller> controller)
-    : ArdelDirectPort(std::move(controller)) {
+    : ArdelDirectPort(std::move(controller)),
+      boot_(*this, BootloaderSpec::ardel2015(),
+            [this](Bytes bytes, int64_t atMs) { send(std::move(bytes), atMs); }) {
     pacedBaud = kBaud;
+    boot_.onFirmwareStart = [this](int64_t, bool updated) {
+        if (updated)
+            this->controller().startNewFirmware(boot_.spec.firmwareAfterUpdate);
+    };
 }
 
 void Ardel2015UsbPort::opened(int64_t nowMs) {
@@ -18,10 +24,13 @@ void Ardel2015UsbPort::opened(int64_t nowMs) {
 }
 
 void Ardel2015UsbPort::onHostBytes(std::span<const uint8_t> bytes, int64_t nowMs) {
-    if (divert(bytes, nowMs))
-        return;
+    if (boot_.hasPort()) {
+        bytes = bytes.subspan(boot_.fromHost(bytes, nowMs));
+        if (bytes.empty())
+            return;
+    }
     rx_.insert(rx_.end(), bytes.begin(), bytes.end());
-    scan();
+    scan(nowMs);
     if (rx_.empty())
         cancelTimer(kFrameTimer);
     else
@@ -32,7 +41,7 @@ void Ardel2015UsbPort::onTimer(int, int64_t) {
     rx_.clear();
 }
 
-void Ardel2015UsbPort::scan() {
+void Ardel2015UsbPort::scan(int64_t nowMs) {
     const auto completeAt = [this](size_t at) {
         return rx_.size() - at >= 4 && rx_[at + 3] >= kMinMessage && rx_.size() - at >= rx_[at + 3] &&
                isWellFormed(std::span<const uint8_t>(rx_).subspan(at, rx_[at + 3]));
@@ -56,7 +65,15 @@ void Ardel2015UsbPort::scan() {
         }
         const Bytes taken(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(n));
         rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(n));
+        const int restarts = controller().stats().restarts;
         deliver(taken);
+        if (controller().stats().restarts != restarts) {
+            // The restart hands the port to the bootloader; what follows is its.
+            boot_.restart(nowMs);
+            rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(boot_.fromHost(rx_, nowMs)));
+            if (boot_.hasPort())
+                return;
+        }
     }
 }
 

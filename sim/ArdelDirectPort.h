@@ -9,7 +9,7 @@
 namespace vesk::sim {
 
 // One of an Ardel 2015 controller's own links (its USB port, a Bluetooth connection): the
-// endpoint the PC talks to and, for the controller, a point-to-point UnitPort on which it answers
+// endpoint the PC talks to and, for the controller, a UnitPort (direct()) on which it answers
 // whatever destination the PC wrote. Subclasses frame the messages on the wire.
 class ArdelDirectPort : public SimEndpoint, public UnitPort {
 public:
@@ -21,7 +21,7 @@ public:
     int64_t now() const override { return SimEndpoint::now(); }
     void transmit(UnitFirmware& from, Bytes msg, int delayMs) override;
     void after(int delayMs, std::function<void()> action) override;
-    bool pointToPoint() const override { return true; }
+    bool direct() const override { return true; }
 
     // The well-formed messages the PC sent (the last kKeptMessages), for tests that look at what
     // the program sent.

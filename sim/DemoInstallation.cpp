@@ -3,9 +3,12 @@
 namespace vesk::sim {
 
 // The built-in demo: one unit of every type the tool edits, one it only lists, and an RFID
-// reader whose password is not the factory one; the Ardel 2015 controller on the bus also has its
-// USB port plugged in and a Bluetooth module, and a second one (on old firmware, not wired to the
-// bus) is in radio range with a telephone and a headset. The same format as an installation file.
+// reader whose password is not the factory one. The controllers know a second password for the
+// cards level; the v1 controller wants a login (no open remote access) and holds cards and
+// records, and its USB port reaches the same controller (Demo.cpp). The Ardel 2015 controller on
+// the bus also has its USB port plugged in and a Bluetooth module, and a second one (on old
+// firmware, not wired to the bus) is in radio range with a telephone and a headset. The same
+// format as an installation file.
 QByteArray Installation::demoText() {
     return QByteArrayLiteral(R"ini(
 [Installation]
@@ -18,6 +21,9 @@ Date=12.3.2024
 Setting=0x10
 LineVolts=5.0
 Card=40 01 23 45 67 89 AB
+
+[ConfiguratorBootloader]
+FirmwareAfterUpdate=20.5.2025
 
 [UsbRfidReader]
 Present=1
@@ -39,6 +45,7 @@ ID=1
 Type=50
 Name=Hlavni vstup
 Version=14.6.2019
+Logins=karty:3
 UsbPort=1
 BluetoothAddress=00:1A:7D:DA:71:13
 SampleContents=1
@@ -61,6 +68,9 @@ ID=2
 Type=39
 Name=Sklad
 Version=13.8.2012
+OpenLevel=0
+Logins=karty:3
+SampleContents=1
 
 [Unit Rozhrani]
 ID=5
@@ -93,6 +103,8 @@ Name=ZL9 alarm
 ID=14
 Type=47
 Name=RT37 sklad
+; notify unit 2, 20 ms bounce, A and B inputs, auto-open A, 3 s auto-open, 1 s relay, sounds 17 and 4, blue LED
+EEPROMData=0E 02 14 07 1E 0A 11 04 02
 
 [Unit Rele]
 ID=20

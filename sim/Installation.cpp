@@ -157,12 +157,6 @@ bool readArdel2015(SectionReader& r, Ardel2015Controller& c, Installation& inst)
     c.options.onBus = r.flag(QStringLiteral("Bus"), true);
     c.options.eraseNeedsSuperMode = r.flag(QStringLiteral("EraseNeedsSuperMode"), true);
     c.options.readCheckBlock = r.flag(QStringLiteral("ReadCheckBlock"), false);
-    if (auto key = r.hex(QStringLiteral("MaintenanceKey"))) {
-        if (key->size() != c.options.maintenanceKey.size())
-            r.fail(QStringLiteral("MaintenanceKey"), QStringLiteral("16 hexadecimal bytes"));
-        else
-            std::copy(key->begin(), key->end(), c.options.maintenanceKey.begin());
-    }
     std::optional<uint64_t> bt;
     if (r.has(QStringLiteral("BluetoothAddress")) &&
         !(bt = bluetoothAddress(r, QStringLiteral("BluetoothAddress"))))
@@ -175,8 +169,6 @@ bool readArdel2015(SectionReader& r, Ardel2015Controller& c, Installation& inst)
         c.setRemoteAccess(r.integer(QStringLiteral("RemoteAccess"), 0, 0, 3));
     if (r.has(QStringLiteral("MemoryType")))
         c.setMemoryType(r.integer(QStringLiteral("MemoryType"), 0, 0, 4));
-    if (r.flag(QStringLiteral("SampleContents"), false))
-        c.fillSampleContents();
     if (r.flag(QStringLiteral("UsbPort"), false))
         inst.usbAttached.push_back(&c);
     if (r.failed())
@@ -191,6 +183,42 @@ bool readArdel2015(SectionReader& r, Ardel2015Controller& c, Installation& inst)
     peer.remembered = peer.authenticated = true;
     peer.controller = &c;
     return !r.failed() && addBluetoothPeer(r, inst, std::move(peer));
+}
+
+// Access levels are 1..127: bit 7 of a level answer has a meaning of its own.
+constexpr int kMaxLevel = 127;
+
+// "Level", "Logins" (password:level pairs separated by ';'), "OpenLevel", "Coded",
+// "MaintenanceKey", for controllers "SampleContents" and for version 1 controllers "DoorAnswerType".
+bool readLogins(SectionReader& r, UnitSpec& spec) {
+    spec.passwordLevel = static_cast<uint8_t>(r.integer(QStringLiteral("Level"), 0, 1, kMaxLevel));
+    for (const QString& entry : r.text(QStringLiteral("Logins")).split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype colon = entry.lastIndexOf(u':');
+        int64_t level = 0;
+        const QString password = colon > 0 ? entry.left(colon).trimmed() : QString();
+        if (password.isEmpty() || !IniFile::parseInteger(entry.mid(colon + 1), level) || level < 1 ||
+            level > kMaxLevel) {
+            r.fail(QStringLiteral("Logins"),
+                   QStringLiteral("password:level pairs (level 1..127) separated by ';'"));
+            return false;
+        }
+        spec.logins.push_back({password.toLatin1(), static_cast<uint8_t>(level)});
+    }
+    if (r.has(QStringLiteral("OpenLevel")))
+        spec.openLevel = static_cast<uint8_t>(r.integer(QStringLiteral("OpenLevel"), 0, 0, kMaxLevel));
+    if (r.has(QStringLiteral("Coded")))
+        spec.coded = r.flag(QStringLiteral("Coded"), false);
+    if (auto key = r.hex(QStringLiteral("MaintenanceKey"))) {
+        if (key->size() != spec.maintenanceKey.size())
+            r.fail(QStringLiteral("MaintenanceKey"), QStringLiteral("16 hexadecimal bytes"));
+        else
+            std::copy(key->begin(), key->end(), spec.maintenanceKey.begin());
+    }
+    spec.sampleContents = r.flag(QStringLiteral("SampleContents"), false);
+    spec.doorAnswerType = static_cast<uint8_t>(r.integer(QStringLiteral("DoorAnswerType"), 3, 3, 7));
+    if (spec.doorAnswerType != 3 && spec.doorAnswerType != 7)
+        r.fail(QStringLiteral("DoorAnswerType"), QStringLiteral("3 or 7"));
+    return !r.failed();
 }
 
 bool readUnit(const IniFile& ini, const QString& section, const QString& baseDir, Installation& inst,
@@ -218,7 +246,7 @@ bool readUnit(const IniFile& ini, const QString& section, const QString& baseDir
     if (r.has(QStringLiteral("FlashAnswerCode")))
         spec.traits.flashWriteAnswerCode =
             static_cast<uint8_t>(r.integer(QStringLiteral("FlashAnswerCode"), 14, 0, 255));
-    if (r.failed())
+    if (!readLogins(r, spec))
         return false;
 
     const UnitLayout layout = defaultLayout(spec.type);
@@ -284,7 +312,7 @@ bool readPollAgain(SectionReader& r, PollAgain& out) {
     return true;
 }
 
-bool readInstallation(const IniFile& ini, Installation& inst, QString* error) {
+bool readInstallation(const IniFile& ini, const QString& baseDir, Installation& inst, QString* error) {
     SectionReader r(ini, QStringLiteral("Installation"), error);
     ConfiguratorBehaviour& b = inst.behaviour;
     readPollAgain(r, b.pollAgain);
@@ -329,10 +357,21 @@ bool readInstallation(const IniFile& ini, Installation& inst, QString* error) {
     cs.address = static_cast<uint8_t>(c.integer(QStringLiteral("Address"), cs.address, 0, 255));
     cs.setting = static_cast<uint8_t>(c.integer(QStringLiteral("Setting"), cs.setting, 0, 255));
     cs.lineVolts = c.number(QStringLiteral("LineVolts"), cs.lineVolts);
+    if (c.has(QStringLiteral("LineHighVolts")))
+        cs.lineHighVolts = c.number(QStringLiteral("LineHighVolts"), cs.lineVolts);
+    cs.lineLowVolts = c.number(QStringLiteral("LineLowVolts"), cs.lineLowVolts);
+    cs.unansweredMeasurements =
+        c.integer(QStringLiteral("LineNoAnswer"), cs.unansweredMeasurements, -1, 1000000);
     if (auto card = c.hex(QStringLiteral("Card")))
         cs.card = *card;
     if (c.failed())
         return false;
+    if (ini.sectionExists(QStringLiteral("ConfiguratorBootloader"))) {
+        BootloaderSpec boot = BootloaderSpec::configurator(cs.hardware);
+        if (!readBootloaderSection(ini, QStringLiteral("ConfiguratorBootloader"), baseDir, boot, error))
+            return false;
+        cs.bootloader = std::move(boot);
+    }
 
     SectionReader u(ini, QStringLiteral("UsbRfidReader"), error);
     UsbRfidReaderSpec& rs = inst.rfidReader;
@@ -469,7 +508,7 @@ bool Installation::inject(const QString& spec, QString* error) {
 std::unique_ptr<Installation> Installation::fromIni(const IniFile& ini, const QString& baseDir,
                                                     QString* error) {
     auto inst = std::make_unique<Installation>();
-    if (!readInstallation(ini, *inst, error))
+    if (!readInstallation(ini, baseDir, *inst, error))
         return nullptr;
     for (const QString& section : ini.sections()) {
         if (section.startsWith(QStringLiteral("Unit"), Qt::CaseInsensitive)) {

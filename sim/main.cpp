@@ -1,7 +1,9 @@
-// vesk-sim: serves a simulated installation's configurator (or USB RFID reader, or an Ardel 2015
-// controller's USB port) on a pty.
+// vesk-sim: serves a simulated installation's configurator (or USB RFID reader, or the USB port
+// of one of its controllers) on a pty.
 
 #include "sim/Ardel2015UsbPort.h"
+#include "sim/ArdelV1BusFirmware.h"
+#include "sim/ArdelV1UsbPort.h"
 #include "sim/Configurator.h"
 #include "sim/Installation.h"
 #include "sim/PtyServer.h"
@@ -29,10 +31,10 @@ void usage(FILE* out) {
                "  --demo                 the built-in demo installation\n"
                "  --installation FILE    an installation file (see sim/README.md)\n"
                "  --print-demo           print the demo installation file and exit\n"
-               "  --adapter configurator|rfid|ardel2015   the device to serve (default configurator;\n"
-               "                         ardel2015: the USB port of the first controller with UsbPort=1)\n"
-               "  --paced BAUD           deliver output bytes at this line speed (57600: ~0.174 ms/byte;\n"
-               "                         the Ardel 2015 port is paced at 115200 unless given)\n"
+               "  --adapter configurator|rfid|ardel1|ardel2015   the device to serve (default\n"
+               "                         configurator); ardel1: the USB port of the first version 1\n"
+               "                         controller; ardel2015: that of the first Ardel 2015 with UsbPort=1\n"
+               "  --paced BAUD           deliver output bytes at this line speed (57600: ~0.174 ms/byte)\n"
                "  --reply-poll 4|7|mix   the reply that tells the PC to poll\n"
                "  --hold-polls           a poll while an answer is awaited waits for it\n"
                "  --no-push-acks         do not forward unit acknowledgements after receipt 2\n"
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
     QString installationPath;
     bool demo = false;
     QString adapter = QStringLiteral("configurator");
-    int paced = -1;
+    int paced = 0;
     int pullAfter = -1;
     QString replyPoll;
     bool holdPolls = false, noPushAcks = false;
@@ -139,7 +141,15 @@ int main(int argc, char** argv) {
         device = std::make_shared<Configurator>(installation);
     else if (adapter == QLatin1String("rfid"))
         device = std::make_shared<UsbRfidReader>(installation);
-    else if (adapter == QLatin1String("ardel2015")) {
+    else if (adapter == QLatin1String("ardel1")) {
+        for (const auto& unit : installation->units())
+            if (const auto* v1 = dynamic_cast<const ArdelV1BusFirmware*>(unit.get()); v1 && !device)
+                device = std::make_shared<ArdelV1UsbPort>(v1->controller());
+        if (!device) {
+            std::fprintf(stderr, "vesk-sim: the installation has no version 1 controller (type 39)\n");
+            return 2;
+        }
+    } else if (adapter == QLatin1String("ardel2015")) {
         if (installation->usbAttached.empty()) {
             std::fprintf(stderr, "vesk-sim: no Ardel 2015 controller in the installation has UsbPort=1\n");
             return 2;
@@ -147,10 +157,12 @@ int main(int argc, char** argv) {
         device = std::make_shared<Ardel2015UsbPort>(
             std::shared_ptr<Ardel2015Controller>(installation, installation->usbAttached.front()));
     } else {
-        std::fprintf(stderr, "vesk-sim: --adapter takes configurator, rfid or ardel2015\n");
+        std::fprintf(stderr, "vesk-sim: --adapter takes configurator, rfid, ardel1 or ardel2015\n");
         return 2;
     }
-    if (paced >= 0)
+    // The controllers' ports run at 115200 Bd unless asked otherwise.
+    const bool controllerPort = adapter == QLatin1String("ardel1") || adapter == QLatin1String("ardel2015");
+    if (paced > 0 || !controllerPort)
         device->pacedBaud = paced;
 
     PtyServer server(device);

@@ -136,7 +136,8 @@ TEST(ConfiguratorBus, HeldPollEndsWithNothingWhenNoUnitAnswers) {
 }
 
 TEST(ConfiguratorBus, ReceiptForAcknowledgedShortCommandThenTheAnswer) {
-    SimHarness h(withUnits({{1, UnitArdelV1}}));
+    SimHarness h;
+    addPlainController(*h.installation, 1);
     const Bytes shortCmd = withCheck({3, 1, 255, 8, 11, 11, 0}); // memory size
     h.write(busFrame(2, shortCmd));
     const auto receipt = h.nextReply(100);
@@ -148,7 +149,7 @@ TEST(ConfiguratorBus, ReceiptForAcknowledgedShortCommandThenTheAnswer) {
     EXPECT_EQ(*ack, (Reply{5, withCheck({2, 255, 1, 8, 0, 3, shortCmd.back()})}));
     const auto size = h.awaitMessage(13, 100);
     ASSERT_TRUE(size);
-    EXPECT_EQ(*size, withCheck({13, 255, 1, 11, 0, 11, 0x00, 0x80, 0x00, 0x00}));
+    EXPECT_EQ(*size, withCheck({13, 255, 1, 11, 0, 11, 0x00, 0x00, 0x01, 0x00}));
 }
 
 TEST(ConfiguratorBus, NoReceiptWithoutAUnit) {
