@@ -132,6 +132,13 @@ EraseNeedsSuperMode=0
 ReadCheckBlock=1
 SampleContents=1
 BluetoothAddress=00:1A:7D:DA:71:40
+
+[Unit Dvere]
+ID=9
+Type=50
+Password=
+OpenLevel=3
+Coded=1
 )");
     QString error;
     const auto inst = sim::Installation::fromIni(ini, {}, &error);
@@ -157,6 +164,14 @@ BluetoothAddress=00:1A:7D:DA:71:40
     EXPECT_EQ(inst->bluetooth.peers[0].controller, brana);
     EXPECT_TRUE(inst->bluetooth.radio);
     EXPECT_EQ(inst->bluetooth.inquiryMs, 500);
+
+    // The shared keys for the open level and enciphering land in the settings block.
+    auto* dvere = dynamic_cast<Ardel2015Controller*>(inst->unit(9));
+    ASSERT_TRUE(dvere);
+    EXPECT_EQ(dvere->remoteAccess(), 2);
+    EXPECT_TRUE(dvere->config1() & sim::ardel2015::kCoded);
+    EXPECT_TRUE(dvere->password().isEmpty());
+    EXPECT_TRUE(inst->usbAttached.size() == 1 && inst->bluetooth.peers.size() == 1);
 }
 
 TEST(Ardel2015InstallationKeys, ErrorsNameSectionAndKey) {
