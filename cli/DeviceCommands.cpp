@@ -21,6 +21,7 @@ namespace vesk::cli {
 namespace {
 
 constexpr int kDefaultLevel = 5;
+constexpr int kRestartWaitMs = 500;
 
 bool parseId(const QString& text, int& id) {
     bool ok = false;
@@ -387,6 +388,8 @@ int rt37(Session& s, const QStringList& args) {
     ctx.unitListChanged();
     if (!WriteRt37(ctx, *index, oldId))
         return finish(s, false);
+    // The unit restarts after the write and does not listen meanwhile.
+    ctx.clock.sleepMs(kRestartWaitMs);
     TCteckaRT37 back;
     if (!ReadRt37(ctx, *index, back))
         return finish(s, false);

@@ -179,6 +179,8 @@ void ReadAllUnits(DeviceContext& ctx, bool prepareLink) {
 }
 
 void Search(DeviceContext& ctx) {
+    // Failures are reported by the search itself, not by the driver layer.
+    ctx.link.setErrorBoxHandler({});
     if (ctx.link.adapterKind() == AdapterConfigurator)
         FastSearchAndRead(ctx);
     else
