@@ -87,6 +87,20 @@ TEST_F(Demo, StepSearchFindsTheSameUnitsAndReadsTheRt37) {
     EXPECT_EQ(ctx.units[indexOf(1)].name, QStringLiteral("Hlavni vstup"));
 }
 
+TEST_F(Demo, RereadWithoutSearchingKeepsTheListAndItsOrder) {
+    ctx.options.search = false;
+    ctx.options.cards = ctx.options.config = false;
+    ctx.units.appendFoundUnit(14, UnitRT37);
+    ctx.units.appendFoundUnit(2, UnitArdelV1);
+    ctx.units.appendFoundUnit(1, UnitArdel2015);
+    ctx.units.appendFoundUnit(40, UnitArdel2015); // not on the bus
+    StepSearchAndRead(ctx);
+    EXPECT_EQ(ctx.units.lines(),
+              (QStringList{"14 Čtečka RT37", "2 Sklad", "1 Hlavni vstup", "40 Přístupový systém v.2"}));
+    EXPECT_FALSE(ctx.resultFlag); // the one that is missing was not read
+    EXPECT_FALSE(ui.progress_.shown());
+}
+
 TEST_F(Demo, SearchAndReadTellsWhatWasNotRead) {
     FastSearchAndRead(ctx);
     EXPECT_FALSE(ctx.resultFlag); // the types whose reading is not plugged in are not read
@@ -276,6 +290,60 @@ TEST_F(Demo, EndConfigurationOfTheListedUnits) {
     EXPECT_FALSE(simUnit(9).inConfigMode());
     EXPECT_EQ(ctx.accessLevel(), 0);
     EXPECT_TRUE(ui.questions.isEmpty()) << ui.questions.join('\n').toStdString();
+}
+
+} // namespace
+} // namespace vesk
+
+namespace vesk {
+namespace {
+
+// The demo's version 1 controller on its own USB port.
+struct DemoV1Port : Demo {
+    void SetUp() override {
+        Demo::SetUp();
+        const int index =
+            static_cast<int>(ctx.devices.items().indexOf(QStringLiteral("Pristupovy system v.1")));
+        ASSERT_GE(index, 0);
+        ctx.devices.DeviceSelectChange(index);
+        ASSERT_EQ(ctx.link.adapterKind(), AdapterArdelV1Usb);
+        ui.messages.clear();
+    }
+};
+
+TEST_F(DemoV1Port, SearchListsTheOneController) {
+    ctx.options.config = false;
+    ctx.units.appendFoundUnit(7, UnitRT37);
+    StepSearchAndRead(ctx);
+    EXPECT_EQ(ctx.units.lines(), QStringList{"1 Přístupový systém"});
+    EXPECT_EQ(ctx.units[0].type, UnitArdelV1);
+    EXPECT_GT(ctx.units[0].cardCapacity, 0);
+    EXPECT_TRUE(ctx.resultFlag);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
+
+    // Its configuration cannot be read into the record yet: said so, not done.
+    ctx.options.config = true;
+    StepSearchAndRead(ctx);
+    EXPECT_FALSE(ctx.resultFlag);
+    EXPECT_EQ(
+        ui.messageTexts(),
+        QStringList{QStringLiteral("Zařízení 1: čtení konfigurace zatím není k dispozici, nebylo načteno.")});
+}
+
+TEST_F(DemoV1Port, EndOfConfigurationAndSuperModeOverThePort) {
+    ctx.units.appendFoundUnit(1, UnitArdelV1);
+    ctx.setAccessLevel(5);
+    EndConfigAllUnits(ctx);
+    EXPECT_TRUE(ctx.resultFlag);
+    EXPECT_EQ(ctx.accessLevel(), 0);
+    ctx.setAccessLevel(3);
+    EXPECT_FALSE(EnterSuperMode(ctx, 0)); // no key file here
+    EXPECT_EQ(ctx.accessLevel(), 3);
+    // The controller login speaks bus messages: not over this port.
+    EXPECT_FALSE(GetRights(ctx, 0, 5));
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{
+                  QStringLiteral("Vybraný hardware není konfigurátor Vesk.\r\nVyberte konfigurátor Vesk.")});
 }
 
 } // namespace
