@@ -62,6 +62,7 @@ public:
                 level = 0;
                 ctx_.setAccessLevel(0);
             }
+            // The password login is for a level above the one the controller gives on its own.
             if (r_ < (*level & 0x0F))
                 return false;
             switch (passwordLogin()) {
@@ -220,36 +221,34 @@ private:
     // The password, zero-padded to 16 bytes and enciphered with the unit's challenge:
     // [4, unit, 255, 24, 0, 17, 5, 16 bytes, check] -> [3, 255, unit, N, x, 5, level, ...].
     Outcome passwordLogin() {
-        for (;;) {
-            ctx_.setAccessLevel(0);
-            const std::optional<LoginKey> key = challenge(5);
-            if (!key)
-                return Outcome::Refused;
-            const auto response = LoginResponseBlock(ctx_.currentCodeTable, *key, ctx_.currentPassword);
-            std::vector<uint8_t> body{kLoginCommand, 5};
-            body.insert(body.end(), response.begin(), response.end());
-            bus_.SendBusMessage(
-                MakeBusMessage(kTypeLogin, static_cast<uint8_t>(u_), bus::kPcAddress, 0, body), 2);
-            Reply r;
-            bus_.WaitReply(reply::kReceipt, 150, r);
-            Reply m;
-            if (bus_.WaitMessage(bus::kTypeShortCommand, u_, 150, m)) {
-                if (m[5] == 8) {
-                    if (!ctx_.options.stopOnError || !askForPassword())
-                        return Outcome::Refused;
-                    return Outcome::AgainFromLevel;
-                }
-                // A login grants the level the unit holds the password for; any level the caller
-                // asked for or more will do.
-                if (m[5] == 5 && (m[6] & kLevelMask) >= r_) {
-                    ctx_.setAccessLevel(m[6]);
-                    return Outcome::Granted;
-                }
-            }
-            if (AskRetry(ctx_, NoAnswerQuestion(u_, 7)))
-                return Outcome::AgainFromLevel;
+        ctx_.setAccessLevel(0);
+        const std::optional<LoginKey> key = challenge(5);
+        if (!key)
             return Outcome::Refused;
+        const auto response = LoginResponseBlock(ctx_.currentCodeTable, *key, ctx_.currentPassword);
+        std::vector<uint8_t> body{kLoginCommand, 5};
+        body.insert(body.end(), response.begin(), response.end());
+        bus_.SendBusMessage(MakeBusMessage(kTypeLogin, static_cast<uint8_t>(u_), bus::kPcAddress, 0, body),
+                            2);
+        Reply r;
+        bus_.WaitReply(reply::kReceipt, 150, r);
+        Reply m;
+        if (bus_.WaitMessage(bus::kTypeShortCommand, u_, 150, m)) {
+            if (m[5] == 8) {
+                if (!ctx_.options.stopOnError || !askForPassword())
+                    return Outcome::Refused;
+                return Outcome::AgainFromLevel;
+            }
+            // A login grants the level the unit holds the password for; any level the caller
+            // asked for or more will do.
+            if (m[5] == 5 && (m[6] & kLevelMask) >= r_) {
+                ctx_.setAccessLevel(m[6]);
+                return Outcome::Granted;
+            }
         }
+        if (AskRetry(ctx_, NoAnswerQuestion(u_, 7)))
+            return Outcome::AgainFromLevel;
+        return Outcome::Refused;
     }
 
     DeviceContext& ctx_;
