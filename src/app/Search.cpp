@@ -157,11 +157,9 @@ std::vector<UnitOutcome> ReadUnits(DeviceContext& ctx, bool prepareLink, std::sp
     progress.setPosition(Gauge::Main, 0);
     progress.setSecondVisible(true);
     progress.show();
-    bool all = true;
     for (size_t n = 0; n < outcomes.size(); ++n) {
         const size_t i = outcomes[n].index;
         outcomes[n].done = i < ctx.units.size() && ReadUnit(ctx, i);
-        all = all && outcomes[n].done;
         if (!progress.shown())
             break;
         progress.setPosition(Gauge::Main, static_cast<int>(n + 1));
@@ -169,7 +167,7 @@ std::vector<UnitOutcome> ReadUnits(DeviceContext& ctx, bool prepareLink, std::sp
     }
     progress.hide();
     ctx.resultFlag =
-        all && std::all_of(outcomes.begin(), outcomes.end(), [](const UnitOutcome& o) { return o.done; });
+        std::all_of(outcomes.begin(), outcomes.end(), [](const UnitOutcome& o) { return o.done; });
     return outcomes;
 }
 
