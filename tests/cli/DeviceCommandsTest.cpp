@@ -138,6 +138,17 @@ TEST(DeviceCommands, PasswordProtectedReaderPromptsOnlyOnATerminal) {
     EXPECT_NE(run.errors().find("Chyba při inicializaci konfiguračního režimu"), std::string::npos);
 }
 
+// Off while the simulated units do not answer the level request and the enciphered login.
+TEST(DeviceCommands, DISABLED_LoginPrintsTheAccessLevel) {
+    DemoRun controller(words("login 1"));
+    EXPECT_EQ(controller.code, ExitOk) << controller.errors();
+    EXPECT_EQ(controller.lines(), QStringList{"Přístup - úplný"});
+
+    DemoRun reader(words("login 10 --password kancl2024"));
+    EXPECT_EQ(reader.code, ExitOk) << reader.errors();
+    EXPECT_NE(reader.lines().value(0), QStringLiteral("Přístup - žádný"));
+}
+
 TEST(DeviceCommands, EndConfigFindsTheUnitsAndResetsTheLevel) {
     DemoRun run(words("end-config"));
     EXPECT_EQ(run.code, ExitOk) << run.errors();
