@@ -58,6 +58,21 @@ struct Demo : ::testing::Test {
 // A unit that was written restarts and is deaf meanwhile.
 constexpr int kRestartMs = 500;
 
+// What the demo's RT37 holds: notify unit 2, 20 ms bounce, both inputs, auto-open A, 3 s
+// auto-open, 1 s relay, sounds 17 and 4, blue LED.
+TCteckaRT37 demoRt37() {
+    TCteckaRT37 r;
+    r.TargetID = 2;
+    r.CasZakmitu = 20;
+    r.Config1 = Rt37AIsInput | Rt37BIsInput | Rt37AutoOpenA;
+    r.AutoOpen = 30;
+    r.CasRele = 10;
+    r.sndAutoOpen = 17;
+    r.sndOpen = 4;
+    r.DefaultLED = 2;
+    return r;
+}
+
 const QStringList kHandledUnits = {
     "1 Přístupový systém v.2",
     "2 Přístupový systém",
@@ -83,7 +98,7 @@ TEST_F(Demo, StepSearchFindsTheSameUnitsAndReadsTheRt37) {
     const auto& rt37 = ctx.units[indexOf(14)];
     EXPECT_EQ(rt37.name, QStringLiteral("Čtečka RT37"));
     ASSERT_NE(rt37.settingsAs<TCteckaRT37>(), nullptr);
-    EXPECT_EQ(*rt37.settingsAs<TCteckaRT37>(), TCteckaRT37{});
+    EXPECT_EQ(*rt37.settingsAs<TCteckaRT37>(), demoRt37());
     EXPECT_EQ(ctx.units[indexOf(1)].name, QStringLiteral("Hlavni vstup"));
 }
 
@@ -115,7 +130,7 @@ TEST_F(Demo, Rt37ReadChangeWriteReadBack) {
     const size_t i = indexOf(14);
     TCteckaRT37 record;
     ASSERT_TRUE(ReadRt37(ctx, i, record));
-    EXPECT_EQ(record, TCteckaRT37{});
+    EXPECT_EQ(record, demoRt37());
 
     record.TargetID = 3;
     record.CasZakmitu = 120;
@@ -213,7 +228,7 @@ TEST_F(Demo, DroppedAndCorruptedAnswersAreRetried) {
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_TRUE(outcomes[0].done);
         ASSERT_NE(ctx.units[i].settingsAs<TCteckaRT37>(), nullptr);
-        EXPECT_EQ(*ctx.units[i].settingsAs<TCteckaRT37>(), TCteckaRT37{});
+        EXPECT_EQ(*ctx.units[i].settingsAs<TCteckaRT37>(), demoRt37());
         EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
     }
     // A write whose confirmations get lost is repeated until the unit holds it whole.

@@ -16,10 +16,6 @@ namespace {
 
 // Logins against the demo installation's controllers and readers, which hold the factory password
 // and code table (the RFID reader "kancl2024").
-//
-// Disabled while the simulated units do not answer the level request (short command 5), the
-// challenge (short command 3) and the enciphered login (type 4, command 17): their firmware for
-// these is not in the simulator yet.
 struct DemoLogin : ::testing::Test {
     VirtualClock clock;
     test::ScriptedInteraction ui;
@@ -44,7 +40,7 @@ struct DemoLogin : ::testing::Test {
     sim::UnitFirmware& simUnit(int id) { return *source->installation().unit(id); }
 };
 
-TEST_F(DemoLogin, DISABLED_ControllersGrantFullAccessToTheirPassword) {
+TEST_F(DemoLogin, ControllersGrantFullAccessToTheirPassword) {
     for (int id : {1, 2}) {
         SCOPED_TRACE(id);
         ctx.setAccessLevel(0);
@@ -55,7 +51,7 @@ TEST_F(DemoLogin, DISABLED_ControllersGrantFullAccessToTheirPassword) {
     }
 }
 
-TEST_F(DemoLogin, DISABLED_WrongPasswordIsAskedForAgain) {
+TEST_F(DemoLogin, WrongPasswordIsAskedForAgain) {
     const size_t i = indexOf(1);
     ctx.units[i].password = QStringLiteral("spatne");
     ui.passwords.push_back(PasswordReply{QStringLiteral("tamprel"), std::nullopt});
@@ -73,7 +69,7 @@ TEST_F(DemoLogin, DISABLED_WrongPasswordIsAskedForAgain) {
     EXPECT_TRUE(ui.questions.isEmpty());
 }
 
-TEST_F(DemoLogin, DISABLED_ReaderLoginWithTheReadersPassword) {
+TEST_F(DemoLogin, ReaderLoginWithTheReadersPassword) {
     QString password = QStringLiteral("kancl2024");
     ASSERT_TRUE(PrepareUnit(ctx, 10, UnitRfidReader, password));
     LoginKey key{};

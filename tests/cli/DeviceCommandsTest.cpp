@@ -42,9 +42,9 @@ const QStringList kHandledUnits = {
     "14 Čtečka RT37",
 };
 
-const QStringList kRt37Defaults = {"ID=14",          "TargetID=7", "CasZakmitu=50",
-                                   "Config1=0",      "AutoOpen=0", "CasRele=0",
-                                   "sndAutoOpen=17", "sndOpen=4",  "DefaultLED=0"};
+// What the demo's RT37 holds.
+const QStringList kDemoRt37 = {"ID=14",      "TargetID=2",     "CasZakmitu=20", "Config1=7",   "AutoOpen=30",
+                               "CasRele=10", "sndAutoOpen=17", "sndOpen=4",     "DefaultLED=2"};
 
 TEST(DeviceCommands, FastSearchPrintsTheListAndSavesIt) {
     QTemporaryDir dir;
@@ -82,11 +82,11 @@ TEST(DeviceCommands, ReadTheListedUnitsByIdFromASavedList) {
 TEST(DeviceCommands, Rt37ShowSetAndReadBack) {
     DemoRun show(words("rt37 show 14"));
     EXPECT_EQ(show.code, ExitOk) << show.errors();
-    EXPECT_EQ(show.lines(), kRt37Defaults);
+    EXPECT_EQ(show.lines(), kDemoRt37);
 
     DemoRun set(words("rt37 set 14 TargetID=3 CasRele=25 DefaultLED=0x1F"));
     EXPECT_EQ(set.code, ExitOk) << set.errors();
-    QStringList expected = kRt37Defaults;
+    QStringList expected = kDemoRt37;
     expected[1] = "TargetID=3";
     expected[5] = "CasRele=25";
     expected[8] = "DefaultLED=31";
@@ -138,8 +138,7 @@ TEST(DeviceCommands, PasswordProtectedReaderPromptsOnlyOnATerminal) {
     EXPECT_NE(run.errors().find("Chyba při inicializaci konfiguračního režimu"), std::string::npos);
 }
 
-// Off while the simulated units do not answer the level request and the enciphered login.
-TEST(DeviceCommands, DISABLED_LoginPrintsTheAccessLevel) {
+TEST(DeviceCommands, LoginPrintsTheAccessLevel) {
     DemoRun controller(words("login 1"));
     EXPECT_EQ(controller.code, ExitOk) << controller.errors();
     EXPECT_EQ(controller.lines(), QStringList{"Přístup - úplný"});
