@@ -9,6 +9,10 @@
 #include "support/QtPrint.h"
 #include "support/ScriptedInteraction.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -79,6 +83,55 @@ TEST_F(DemoLogin, ReaderLoginWithTheReadersPassword) {
 
     EXPECT_EQ(ReaderLogin(ctx, 10, QStringLiteral("spatne"), true), 0);
     EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Přístup zamítnut")});
+}
+
+TEST_F(DemoLogin, CardLevelPasswordGrantsTheCardLevel) {
+    // The version 1 controller holds no level without a login; "karty" grants level 3.
+    const size_t i = indexOf(2);
+    ctx.units[i].password = QStringLiteral("karty");
+    EXPECT_TRUE(GetRights(ctx, i, 3));
+    EXPECT_EQ(ctx.accessLevel() & 0x7F, 3);
+    EXPECT_EQ(DeviceContext::accessLevelText(ctx.accessLevel()), QStringLiteral("Přístup - karty"));
+
+    // Full access is more than that password gives.
+    EndConfigAllUnits(ctx);
+    ctx.options.stopOnError = false;
+    EXPECT_FALSE(GetRights(ctx, i, 5));
+    EXPECT_EQ(ctx.accessLevel(), 0);
+}
+
+struct DemoSuperMode : DemoLogin {
+    QTemporaryDir dir;
+    QString previous = QDir::currentPath();
+    void SetUp() override {
+        DemoLogin::SetUp();
+        QDir::setCurrent(dir.path());
+    }
+    void TearDown() override { QDir::setCurrent(previous); }
+    void keyLine(const char* line) {
+        QFile f(QStringLiteral("SuperMode.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(line);
+        f.write("\r\n");
+    }
+};
+
+TEST_F(DemoSuperMode, BothControllersGrantItToTheMaintenanceKey) {
+    keyLine("7,13,42,99,128,200,3,77,18,250,61,5,190,33,88,144");
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(id);
+        ctx.setAccessLevel(0);
+        EXPECT_TRUE(EnterSuperMode(ctx, indexOf(id)));
+        EXPECT_EQ(ctx.accessLevel(), 90);
+    }
+}
+
+TEST_F(DemoSuperMode, AnotherKeyIsRefusedAndTheLevelStays) {
+    keyLine("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16");
+    ctx.setAccessLevel(5);
+    EXPECT_FALSE(EnterSuperMode(ctx, indexOf(1)));
+    EXPECT_FALSE(EnterSuperMode(ctx, indexOf(2)));
+    EXPECT_EQ(ctx.accessLevel(), 5);
 }
 
 } // namespace
