@@ -1,5 +1,6 @@
 #include "app/DeviceContext.h"
 #include "app/DeviceOperations.h"
+#include "app/IniFile.h"
 #include "app/Login.h"
 #include "app/ShellOperations.h"
 #include "app/UnitListFile.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 namespace vesk::cli {
@@ -23,10 +25,17 @@ namespace {
 constexpr int kDefaultLevel = 5;
 constexpr int kRestartWaitMs = 500;
 
+// Decimal, or hexadecimal with "0x" or "$"; a leading zero is no octal.
+bool parseNumber(const QString& text, int& value) {
+    int64_t v = 0;
+    if (!IniFile::parseInteger(text.trimmed(), v) || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
 bool parseId(const QString& text, int& id) {
-    bool ok = false;
-    id = text.toInt(&ok, 0);
-    return ok && id >= UnitList::kMinId && id <= UnitList::kMaxId;
+    return parseNumber(text, id) && id >= UnitList::kMinId && id <= UnitList::kMaxId;
 }
 
 // The run's settings from the options, the saved list, then the adapter.
@@ -309,10 +318,10 @@ bool applyFields(Session& s, const QStringList& words, TCteckaRT37& record, std:
     for (const QString& word : words) {
         const qsizetype eq = word.indexOf(QLatin1Char('='));
         const QString key = word.left(eq);
-        bool ok = false;
-        const int value = eq > 0 ? word.mid(eq + 1).toInt(&ok, 0) : 0;
-        if (eq > 0 && ok && key.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) {
-            if (!Rt37IdValid(value)) {
+        int value = 0;
+        const bool ok = eq > 0 && parseNumber(word.mid(eq + 1), value);
+        if (key.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) {
+            if (!ok || !Rt37IdValid(value)) {
                 s.printError(Rt37BadIdText());
                 return false;
             }
