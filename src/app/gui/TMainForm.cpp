@@ -1,5 +1,6 @@
 #include "app/gui/TMainForm.h"
 
+#include "app/DeviceOperations.h"
 #include "app/HelpPath.h"
 #include "app/ProgramVersion.h"
 #include "app/ShellOperations.h"
@@ -49,6 +50,8 @@ QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::Acce
 TMainForm::TMainForm(Clock& clock, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TMainForm>()), runner_(execDialogRunner()),
       hooks_(programMainWindowHooks()) {
+    // Unit types plug their device operations in before the link thread can run any.
+    RegisterDeviceOperations();
     ui_->setupUi(this);
     setMainWindow(this);
     interaction_ = new GuiInteraction(this, this);
