@@ -347,6 +347,9 @@ TEST(TCteckaRT37Form, WriteAndReadBackOnTheDemoInstallation) {
         GTEST_SKIP() << "writing an RT37 is not available yet";
     EXPECT_TRUE(w.dialogs.boxes.isEmpty()) << w.dialogs.boxes.join('|').toStdString();
 
+    // The unit restarts after the write; the user reads a moment later.
+    w.main.runOperation(nullptr, [](DeviceContext& ctx) { ctx.clock.sleepMs(1000); });
+    w.main.worker().waitUntilIdle();
     w.form->ShowRt37Record(TCteckaRT37{});
     w.ui->ReadButton->click();
     w.main.worker().waitUntilIdle();
