@@ -33,6 +33,13 @@ bool isOption(const QString& arg, const QString& name) {
     return arg == name || arg.startsWith(name + QLatin1Char('='));
 }
 
+bool requireFile(const QString& name, const QString& value, QString& error) {
+    if (!value.isEmpty())
+        return true;
+    error = QStringLiteral("Volba %1 vyžaduje jméno souboru").arg(name);
+    return false;
+}
+
 } // namespace
 
 bool ParseOptions(const QStringList& args, Options& options, QString& error) {
@@ -65,6 +72,28 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
                 return false;
             }
             options.tracePath = value;
+        } else if (arg == QLatin1String("-o") || isOption(arg, QStringLiteral("--output"))) {
+            if (!takeValue(args, i, arg == QLatin1String("-o") ? arg : QStringLiteral("--output"),
+                           options.outputPath, error) ||
+                !requireFile(QStringLiteral("-o"), options.outputPath, error))
+                return false;
+        } else if (isOption(arg, QStringLiteral("--password-file"))) {
+            if (!takeValue(args, i, QStringLiteral("--password-file"), options.passwordFile, error) ||
+                !requireFile(QStringLiteral("--password-file"), options.passwordFile, error))
+                return false;
+        } else if (isOption(arg, QStringLiteral("--password"))) {
+            // A password among the arguments is readable by every user of the machine (ps, /proc).
+            error = QStringLiteral("Heslo se na příkazové řádce nezadává: použijte --password-file SOUBOR "
+                                   "(nebo - pro standardní vstup), nebo je zadejte na terminálu");
+            return false;
+        } else if (isOption(arg, QStringLiteral("--supermode-key"))) {
+            if (!takeValue(args, i, QStringLiteral("--supermode-key"), options.superModeKeyPath, error) ||
+                !requireFile(QStringLiteral("--supermode-key"), options.superModeKeyPath, error))
+                return false;
+        } else if (isOption(arg, QStringLiteral("--seznam"))) {
+            if (!takeValue(args, i, QStringLiteral("--seznam"), options.seznamPath, error) ||
+                !requireFile(QStringLiteral("--seznam"), options.seznamPath, error))
+                return false;
         } else if (arg == QLatin1String("--")) {
             for (++i; i < args.size(); ++i)
                 addWord(options, args[i]);
@@ -91,6 +120,16 @@ QString UsageText() {
                                   "  --adapter TEXT|INDEX   adaptér podle popisu nebo pořadí v seznamu\n"
                                   "  --trace SOUBOR         zapisovat komunikaci (hesla a klíče skryté)\n"
                                   "  -h, --help             tato nápověda\n"
+                                  "\n"
+                                  "Volby jednotlivých příkazů:\n"
+                                  "  -o, --output SOUBOR    seznam: načtený seznam uložit do souboru\n"
+                                  "  --password-file SOUBOR v1 unlock: heslo z prvního řádku souboru\n"
+                                  "                         (- = standardní vstup); bez volby se heslo\n"
+                                  "                         zadává na terminálu\n"
+                                  "  --supermode-key SOUBOR v1 supermode: klíč místo SuperMode.txt\n"
+                                  "                         v pracovním adresáři\n"
+                                  "  --seznam SOUBOR        codetable read/write: heslo, šifrovací tabulka\n"
+                                  "                         a nastavení jednotky podle seznamu jednotek\n"
                                   "\n"
                                   "Příkazy:\n");
     for (const Command& c : AllCommands())

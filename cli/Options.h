@@ -15,6 +15,11 @@ struct Options {
     QString adapter;                         // --adapter TEXT|INDEX
     QString tracePath;                       // --trace FILE
     bool help = false;                       // -h, --help
+    // Options of single commands.
+    QString outputPath;       // -o, --output FILE
+    QString passwordFile;     // --password-file FILE ("-": standard input)
+    QString superModeKeyPath; // --supermode-key FILE (else "SuperMode.txt" here)
+    QString seznamPath;       // --seznam FILE: the unit records to log in with
     QString command;
     QStringList arguments;
     // Where the FTDI ttys are looked up; tests point it at a fake tree.
