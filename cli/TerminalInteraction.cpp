@@ -1,5 +1,6 @@
 #include "cli/TerminalInteraction.h"
 
+#include <iostream>
 #include <string>
 
 #include <termios.h>
@@ -46,7 +47,8 @@ std::vector<Choice> choicesFor(Buttons buttons) {
 // Reads one line with the terminal's echo off; false at end of input.
 bool readHiddenLine(std::istream& in, std::string& line) {
     termios old{};
-    const bool tty = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &old) == 0;
+    // Only the process's own terminal has an echo to switch off.
+    const bool tty = &in == &std::cin && ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &old) == 0;
     if (tty) {
         termios quiet = old;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
