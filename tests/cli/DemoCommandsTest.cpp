@@ -5,7 +5,8 @@
 #include "cli/Cli.h"
 #include "cli/Session.h"
 #include "readers/CodeTableFile.h"
-#include "sim/ArdelV1Controller.h"
+#include "sim/ArdelV1BusFirmware.h"
+#include "sim/Installation.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,11 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// The controller behind the demo's USB port: the bus's v1 controller.
+const sim::ArdelV1Controller& demoV1Controller(const sim::Installation& demo) {
+    return *dynamic_cast<const sim::ArdelV1BusFirmware&>(*demo.unit(2)).controller();
 }
 
 struct Result {
@@ -168,7 +174,13 @@ TEST_F(DemoCommands, CodeTableOfAV1ControllerIsRefusedOnItsUsbPort) {
 TEST_F(DemoCommands, V1VersionPrintsFirmwareAndCapacity) {
     const Result r = run({"--demo", "v1", "version"});
     EXPECT_EQ(r.code, ExitOk) << r.err;
-    EXPECT_EQ(r.out, "Verze: 15.10.2014\nKapacita: 1000 karet\n");
+    const auto demo = sim::Installation::demo();
+    const sim::ArdelV1Controller& controller = demoV1Controller(*demo);
+    EXPECT_EQ(QString::fromStdString(r.out), QStringLiteral("Verze: %1.%2.%3\nKapacita: %4 karet\n")
+                                                 .arg(controller.firmwareDay)
+                                                 .arg(controller.firmwareMonth)
+                                                 .arg(controller.firmwareYear)
+                                                 .arg(controller.capacity()));
 }
 
 TEST_F(DemoCommands, V1CommandsNeedTheControllersUsbPort) {
@@ -218,7 +230,7 @@ TEST_F(DemoCommands, PasswordIsNeverTakenFromTheCommandLine) {
 }
 
 TEST_F(DemoCommands, V1SuperModeUsesTheKeyFileOfTheWorkingDirectory) {
-    const QByteArray key = sim::ArdelV1Controller().maintenanceKeyText().toUtf8();
+    const QByteArray key = demoV1Controller(*sim::Installation::demo()).maintenanceKeyText().toUtf8();
     writeFile(path("SuperMode.txt"), key + "\r\n");
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
