@@ -7,6 +7,7 @@
 //
 // vesk-sim runs as a child process, so the CPU time measured here is the program's alone.
 
+#include "app/BlockTransfer.h"
 #include "app/Interaction.h"
 #include "link/AdapterKinds.h"
 #include "link/Bus.h"
@@ -99,22 +100,6 @@ public:
 private:
     QuietProgress progress_;
 };
-
-// FLASH block loop: command 15 per block, up to 5 sends each, the block index in the sequence byte.
-bool ReadFlashBlocks(Bus& bus, uint8_t source, int unit, std::span<uint8_t> out, int block, uint16_t start) {
-    const size_t count = out.size();
-    for (size_t k = 0; k * static_cast<size_t>(block) < count; ++k) {
-        Reply answer;
-        const auto address = static_cast<uint16_t>(start + k * static_cast<size_t>(block));
-        if (bus.ReadFlashBlock(source, unit, address, static_cast<uint8_t>(block), static_cast<uint8_t>(k),
-                               answer) != BusOk)
-            return false;
-        const size_t at = k * static_cast<size_t>(block);
-        for (size_t i = 0; i < static_cast<size_t>(block) && at + i < count; ++i)
-            out[at + i] = answer[9 + i];
-    }
-    return true;
-}
 
 double cpuSeconds() {
     rusage u{};

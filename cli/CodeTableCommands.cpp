@@ -51,33 +51,54 @@ int defaultTable(Session& s, const QString& path) {
     return ExitOk;
 }
 
-// The controller's record: from --seznam when given, else as a search would list it (factory
-// password and code table), its type asked on the bus.
+// The controller's record: from --list when given, else as a search would list it (factory
+// password and code table) with its type asked on the bus. --code-table names the table the unit
+// holds now and --password or --password-file its password.
 std::optional<size_t> controllerRecord(Session& s, int id) {
     DeviceContext& ctx = s.context;
-    if (!s.options.seznamPath.isEmpty()) {
+    const Options& o = s.options;
+    std::optional<TSeznamZarizeni> record;
+    if (!o.listPath.isEmpty()) {
         UnitList list;
-        if (loadUnitList(list, s.options.seznamPath, s.ui) != FileOutcome::Done)
+        if (loadUnitList(list, o.listPath, s.ui) != FileOutcome::Done)
             return std::nullopt;
         const std::optional<size_t> at = list.findId(id);
         if (!at) {
-            s.printError(QStringLiteral("Jednotka %1 v seznamu %2 není").arg(id).arg(s.options.seznamPath));
+            s.printError(QStringLiteral("Jednotka %1 v seznamu %2 není").arg(id).arg(o.listPath));
             return std::nullopt;
         }
-        ctx.units.clear();
-        ctx.units.append(list[*at]);
-        return 0;
+        record = list[*at];
+    } else {
+        int type = UnitArdelV1;
+        if (s.link.adapterKind() == AdapterConfigurator) {
+            type = s.bus.QueryUnitType(id);
+            if (type < 0) {
+                s.ui.showError(type == BusShortOnLineD
+                                   ? QStringLiteral("Zkrat na lince D")
+                                   : QStringLiteral("Zařízení s číslem %1 neodpovídá").arg(id));
+                return std::nullopt;
+            }
+        }
+        UnitList found;
+        record = found.appendFoundUnit(id, type);
     }
-    int type = UnitArdelV1;
-    if (s.link.adapterKind() == AdapterConfigurator) {
-        type = s.bus.QueryUnitType(id);
-        if (type < 0) {
-            s.ui.showError(QStringLiteral("Zařízení s číslem %1 neodpovídá").arg(id));
+    if (!o.codeTablePath.isEmpty()) {
+        QString error;
+        if (!OpenControllerCodeTable(o.codeTablePath, record->codeTable, &error)) {
+            s.printError(error);
             return std::nullopt;
         }
     }
+    if (!o.passwordFile.isEmpty()) {
+        const std::optional<QString> password = ReadPasswordFile(s, o.passwordFile);
+        if (!password)
+            return std::nullopt;
+        record->password = *password;
+    }
+    if (!o.password.isEmpty())
+        record->password = o.password;
     ctx.units.clear();
-    ctx.units.appendFoundUnit(id, type);
+    ctx.units.append(*record);
     return 0;
 }
 
@@ -149,6 +170,9 @@ int transfer(Session& s, const QString& idText, const QString& path, bool write)
         bus.endConfig();
     if (!written)
         return ExitFailed;
+    // From now on the unit answers only to the new table.
+    s.context.units[*index].codeTable = table;
+    s.context.currentCodeTable = table;
     s.print(QStringLiteral("Šifrovací tabulka ze souboru %1 zapsána do jednotky %2").arg(path).arg(id));
     return ExitOk;
 }
@@ -178,7 +202,8 @@ constexpr Command kCommands[] = {
      "      default SOUBOR   uloží výchozí tabulku, se kterou jednotky přicházejí\n"
      "      read ID SOUBOR   přečte tabulku řídicí jednotky Ardel na sběrnici\n"
      "      write ID SOUBOR  zapíše tabulku ze souboru do řídicí jednotky Ardel\n"
-     "      Heslo a dosavadní tabulku jednotky bere z --seznam, jinak výchozí.",
+     "      Heslo a dosavadní tabulku jednotky bere z --list, --code-table, --password\n"
+     "      nebo --password-file, jinak výchozí.",
      codetable},
 };
 

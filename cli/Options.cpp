@@ -21,6 +21,17 @@ bool takeValue(const QStringList& args, qsizetype& i, const QString& name, QStri
     return true;
 }
 
+bool takeNonEmpty(const QStringList& args, qsizetype& i, const QString& name, QString& value,
+                  QString& error) {
+    if (!takeValue(args, i, name, value, error))
+        return false;
+    if (value.isEmpty()) {
+        error = QStringLiteral("Volba %1 vyžaduje jméno souboru").arg(name);
+        return false;
+    }
+    return true;
+}
+
 // The first word is the command, the others its arguments; options may stand anywhere.
 void addWord(Options& options, const QString& word) {
     if (options.command.isEmpty())
@@ -31,13 +42,6 @@ void addWord(Options& options, const QString& word) {
 
 bool isOption(const QString& arg, const QString& name) {
     return arg == name || arg.startsWith(name + QLatin1Char('='));
-}
-
-bool requireFile(const QString& name, const QString& value, QString& error) {
-    if (!value.isEmpty())
-        return true;
-    error = QStringLiteral("Volba %1 vyžaduje jméno souboru").arg(name);
-    return false;
 }
 
 } // namespace
@@ -72,27 +76,49 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
                 return false;
             }
             options.tracePath = value;
-        } else if (arg == QLatin1String("-o") || isOption(arg, QStringLiteral("--output"))) {
-            if (!takeValue(args, i, arg == QLatin1String("-o") ? arg : QStringLiteral("--output"),
-                           options.outputPath, error) ||
-                !requireFile(QStringLiteral("-o"), options.outputPath, error))
+        } else if (isOption(arg, QStringLiteral("--password"))) {
+            if (!takeValue(args, i, QStringLiteral("--password"), options.password, error))
                 return false;
         } else if (isOption(arg, QStringLiteral("--password-file"))) {
-            if (!takeValue(args, i, QStringLiteral("--password-file"), options.passwordFile, error) ||
-                !requireFile(QStringLiteral("--password-file"), options.passwordFile, error))
+            if (!takeNonEmpty(args, i, QStringLiteral("--password-file"), options.passwordFile, error))
                 return false;
-        } else if (isOption(arg, QStringLiteral("--password"))) {
-            // A password among the arguments is readable by every user of the machine (ps, /proc).
-            error = QStringLiteral("Heslo se na příkazové řádce nezadává: použijte --password-file SOUBOR "
-                                   "(nebo - pro standardní vstup), nebo je zadejte na terminálu");
-            return false;
+        } else if (isOption(arg, QStringLiteral("--code-table"))) {
+            if (!takeNonEmpty(args, i, QStringLiteral("--code-table"), options.codeTablePath, error))
+                return false;
+        } else if (isOption(arg, QStringLiteral("--list"))) {
+            if (!takeNonEmpty(args, i, QStringLiteral("--list"), options.listPath, error))
+                return false;
+        } else if (isOption(arg, QStringLiteral("-o")) || isOption(arg, QStringLiteral("--output"))) {
+            const QString name =
+                arg.startsWith(QLatin1String("--")) ? QStringLiteral("--output") : QStringLiteral("-o");
+            if (!takeNonEmpty(args, i, name, options.outputPath, error))
+                return false;
+        } else if (isOption(arg, QStringLiteral("--level"))) {
+            if (!takeValue(args, i, QStringLiteral("--level"), value, error))
+                return false;
+            bool ok = false;
+            const int level = value.toInt(&ok);
+            if (!ok || level < 0 || level > 127) {
+                error = QStringLiteral("Volba --level čeká úroveň 0-127");
+                return false;
+            }
+            options.level = level;
+        } else if (arg == QLatin1String("--fast")) {
+            options.fast = true;
+        } else if (arg == QLatin1String("--step")) {
+            options.step = true;
+        } else if (arg == QLatin1String("--config")) {
+            options.partsGiven = options.config = true;
+        } else if (arg == QLatin1String("--cards")) {
+            options.partsGiven = options.cards = true;
+        } else if (arg == QLatin1String("--records")) {
+            options.partsGiven = options.records = true;
+        } else if (arg == QLatin1String("--auto-end")) {
+            options.autoEnd = true;
+        } else if (arg == QLatin1String("--no-stop")) {
+            options.noStop = true;
         } else if (isOption(arg, QStringLiteral("--supermode-key"))) {
-            if (!takeValue(args, i, QStringLiteral("--supermode-key"), options.superModeKeyPath, error) ||
-                !requireFile(QStringLiteral("--supermode-key"), options.superModeKeyPath, error))
-                return false;
-        } else if (isOption(arg, QStringLiteral("--seznam"))) {
-            if (!takeValue(args, i, QStringLiteral("--seznam"), options.seznamPath, error) ||
-                !requireFile(QStringLiteral("--seznam"), options.seznamPath, error))
+            if (!takeNonEmpty(args, i, QStringLiteral("--supermode-key"), options.superModeKeyPath, error))
                 return false;
         } else if (arg == QLatin1String("--")) {
             for (++i; i < args.size(); ++i)
@@ -103,6 +129,10 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
         } else {
             addWord(options, arg);
         }
+    }
+    if (options.fast && options.step) {
+        error = QStringLiteral("Volby --fast a --step nelze použít zároveň");
+        return false;
     }
     if (options.command.isEmpty() && !options.help) {
         error = QStringLiteral("Chybí příkaz");
@@ -119,17 +149,30 @@ QString UsageText() {
                                   "  --port CESTA=POPIS     sériový port s popisem adaptéru (lze opakovat)\n"
                                   "  --adapter TEXT|INDEX   adaptér podle popisu nebo pořadí v seznamu\n"
                                   "  --trace SOUBOR         zapisovat komunikaci (hesla a klíče skryté)\n"
+                                  "  --password HESLO       aktuální heslo (viditelné v seznamu procesů;\n"
+                                  "                         bezpečněji --password-file)\n"
+                                  "  --password-file SOUBOR aktuální heslo z prvního řádku souboru\n"
+                                  "  --code-table SOUBOR    aktuální šifrovací tabulka (.CodeTable)\n"
+                                  "  --list SOUBOR.seznam   začít seznamem jednotek ze souboru\n"
+                                  "  -o SOUBOR.seznam       uložit seznam jednotek po akci\n"
+                                  "  --config --cards --records\n"
+                                  "                         číst/zapisovat právě tyto části řadičů\n"
+                                  "                         (bez nich konfigurace a karty)\n"
+                                  "  --auto-end             ukončit konfiguraci po každé akci\n"
+                                  "  --no-stop              při chybě se neptat a pokračovat\n"
+                                  "  --fast, --step         způsob hledání (search)\n"
+                                  "  --level R              požadovaná úroveň přístupu (login, výchozí 5)\n"
                                   "  -h, --help             tato nápověda\n"
                                   "\n"
                                   "Volby jednotlivých příkazů:\n"
-                                  "  -o, --output SOUBOR    seznam: načtený seznam uložit do souboru\n"
-                                  "  --password-file SOUBOR v1 unlock: heslo z prvního řádku souboru\n"
-                                  "                         (- = standardní vstup); bez volby se heslo\n"
-                                  "                         zadává na terminálu\n"
-                                  "  --supermode-key SOUBOR v1 supermode: klíč místo SuperMode.txt\n"
-                                  "                         v pracovním adresáři\n"
-                                  "  --seznam SOUBOR        codetable read/write: heslo, šifrovací tabulka\n"
-                                  "                         a nastavení jednotky podle seznamu jednotek\n"
+                                  "  seznam: -o SOUBOR      načtený seznam uložit do souboru\n"
+                                  "  v1 unlock: --password-file také - (standardní vstup); bez hesla\n"
+                                  "                         se ptá na terminálu (bez opisu)\n"
+                                  "  v1 supermode: --supermode-key SOUBOR\n"
+                                  "                         klíč místo SuperMode.txt v pracovním adresáři\n"
+                                  "  codetable read/write: --list, --code-table, --password(-file)\n"
+                                  "                         heslo a dosavadní tabulka jednotky\n"
+                                  "                         (bez nich výchozí)\n"
                                   "\n"
                                   "Příkazy:\n");
     for (const Command& c : AllCommands())

@@ -79,6 +79,11 @@ void TerminalProgress::hide() {
     shown_ = false;
 }
 
+void TerminalProgress::clearLine() {
+    if (shown_ && terminal_)
+        put(err_, QStringLiteral("\r\033[K"));
+}
+
 void TerminalProgress::setCaption(const QString& caption) {
     caption_ = caption;
     draw();
@@ -125,7 +130,7 @@ Answer TerminalInteraction::batchAnswer(Buttons buttons) {
 void TerminalInteraction::message(MessageKind kind, const QString& text, const QString& title) {
     if (intercept && intercept(kind, text))
         return;
-    progress_.hide();
+    progress_.clearLine();
     QString line = TerminalText(text);
     if (!title.isEmpty())
         line = title + QStringLiteral(": ") + line;
@@ -144,7 +149,7 @@ Answer TerminalInteraction::ask(const QString& text, Buttons buttons, MessageKin
                 put(err_, prompt + QStringLiteral(": ") + QString::fromUtf8(c.label) + QLatin1Char('\n'));
         return a;
     }
-    progress_.hide();
+    progress_.clearLine();
     for (;;) {
         put(err_, prompt + QStringLiteral("? "));
         std::string line;
@@ -171,7 +176,7 @@ std::optional<QString> TerminalInteraction::readLine() {
 std::optional<PasswordReply> TerminalInteraction::askPassword(const PasswordRequest& request) {
     if (!interactive_)
         return std::nullopt;
-    progress_.hide();
+    progress_.clearLine();
     // An input box ("Špatné heslo" / "Zadejte správné heslo") says why it asks again.
     QString prompt = request.prompt.isEmpty() ? QStringLiteral("Heslo") : request.prompt;
     if (!request.title.isEmpty())

@@ -48,7 +48,9 @@ int version(Session& s) {
 int unlock(Session& s) {
     // The password is asked for before the port is opened, so a typing user holds up no link.
     std::optional<QString> password;
-    if (!s.options.passwordFile.isEmpty()) {
+    if (!s.options.password.isEmpty()) {
+        password = s.options.password;
+    } else if (!s.options.passwordFile.isEmpty()) {
         password = ReadPasswordFile(s, s.options.passwordFile);
         if (!password)
             return ExitFailed;
@@ -56,7 +58,8 @@ int unlock(Session& s) {
         if (const std::optional<PasswordReply> typed = s.ui.askPassword({}))
             password = typed->password;
         if (!password) {
-            s.printError(QStringLiteral("Heslo zadejte na terminálu nebo volbou --password-file"));
+            s.printError(
+                QStringLiteral("Heslo zadejte na terminálu, volbou --password-file nebo --password"));
             return ExitUsage;
         }
     }
@@ -114,7 +117,8 @@ constexpr Command kCommands[] = {
     {"v1", "version|unlock|supermode",
      "řídicí jednotka Ardel v.1 na vlastním USB (--adapter \"Pristupovy system v.1\"):\n"
      "      version    verze firmware a kapacita karet\n"
-     "      unlock     odemkne heslem (zadá se na terminálu bez opisu, nebo --password-file)\n"
+     "      unlock     odemkne heslem (zadá se na terminálu bez opisu, --password-file\n"
+     "                 nebo --password)\n"
      "      supermode  SuperMode klíčem ze SuperMode.txt v pracovním adresáři (--supermode-key)",
      v1},
 };

@@ -211,6 +211,8 @@ TEST_F(DemoCommands, V1UnlockTakesThePasswordFromAFileOrTheTerminal) {
     const Result piped =
         run({"--demo", "--password-file", "-", "v1", "unlock"}, factory.toStdString() + "\n");
     EXPECT_EQ(piped.code, ExitOk) << piped.err;
+    const Result given = run({"--demo", "--password", QString::fromUtf8(factory), "v1", "unlock"});
+    EXPECT_EQ(given.code, ExitOk) << given.err;
 
     // On a terminal a refused password is asked for again.
     const Result typed = run({"--demo", "v1", "unlock"}, "nikoliv\n" + factory.toStdString() + "\n", true);
@@ -221,12 +223,6 @@ TEST_F(DemoCommands, V1UnlockTakesThePasswordFromAFileOrTheTerminal) {
 
     const Result nobody = run({"--demo", "v1", "unlock"});
     EXPECT_EQ(nobody.code, ExitUsage);
-}
-
-TEST_F(DemoCommands, PasswordIsNeverTakenFromTheCommandLine) {
-    const Result r = run({"--demo", "--password", "tamprel", "v1", "unlock"});
-    EXPECT_EQ(r.code, ExitUsage);
-    EXPECT_TRUE(r.complained("--password-file"));
 }
 
 TEST_F(DemoCommands, V1SuperModeUsesTheKeyFileOfTheWorkingDirectory) {
