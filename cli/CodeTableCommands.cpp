@@ -154,10 +154,25 @@ int transfer(Session& s, const QString& idText, const QString& path, bool write)
         s.printError(QStringLiteral("Šifrování jednotky vypněte zápisem konfigurace v okně jednotky"));
         return false;
     };
+    // A refused login ends the transfer without a message box; a terminal user is told.
+    bool spoke = false;
+    s.ui.intercept = [&](MessageKind, const QString&) {
+        spoke = true;
+        return false;
+    };
+    auto failed = [&] {
+        s.ui.intercept = nullptr;
+        if (!spoke)
+            s.printError(
+                QStringLiteral("Jednotka %1 nedala úplný přístup (nesouhlasí heslo nebo šifrovací tabulka)")
+                    .arg(id));
+        return ExitFailed;
+    };
     ProgressShown shown(s.ui.progress());
     if (!write) {
         if (!ReadControllerCodeTable(bus, s.ui, version, kind, true, table))
-            return ExitFailed;
+            return failed();
+        s.ui.intercept = nullptr;
         if (!saveTable(s, path, table))
             return ExitFailed;
         s.print(QStringLiteral("Šifrovací tabulka jednotky %1 uložena do %2").arg(id).arg(path));
@@ -169,7 +184,8 @@ int transfer(Session& s, const QString& idText, const QString& path, bool write)
     if (version == ControllerVersion::V2)
         bus.endConfig();
     if (!written)
-        return ExitFailed;
+        return failed();
+    s.ui.intercept = nullptr;
     // From now on the unit answers only to the new table.
     s.context.units[*index].codeTable = table;
     s.context.currentCodeTable = table;
