@@ -163,9 +163,10 @@ int transfer(Session& s, const QString& idText, const QString& path, bool write)
     auto failed = [&] {
         s.ui.intercept = nullptr;
         if (!spoke)
-            s.printError(
-                QStringLiteral("Jednotka %1 nedala úplný přístup (nesouhlasí heslo nebo šifrovací tabulka)")
-                    .arg(id));
+            s.printError(QStringLiteral(
+                             "Šifrovací tabulku jednotky %1 se nepodařilo %2: jednotka nedala úplný přístup")
+                             .arg(id)
+                             .arg(write ? QStringLiteral("zapsat") : QStringLiteral("přečíst")));
         return ExitFailed;
     };
     ProgressShown shown(s.ui.progress());

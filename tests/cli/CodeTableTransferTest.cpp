@@ -79,7 +79,7 @@ TEST_F(CodeTableTransfer, NewTableWrittenToAControllerReadsBackTheSame) {
         const QString back = path("back.CodeTable");
         QFile::remove(back);
         EXPECT_EQ(run({"codetable", "read", id, back}, &err), ExitFailed);
-        EXPECT_NE(err.find("nedala úplný přístup"), std::string::npos) << err;
+        EXPECT_NE(err.find("se nepodařilo přečíst: jednotka nedala úplný přístup"), std::string::npos) << err;
         EXPECT_FALSE(QFile::exists(back));
         ASSERT_EQ(run({"--code-table", fresh, "codetable", "read", id, back}, &err), ExitOk) << err;
         EXPECT_EQ(readAll(back), readAll(fresh));
