@@ -1,4 +1,5 @@
 #include "controllers/ControllerCodeTableOverBus.h"
+#include "app/DeviceContext.h"
 #include "app/FactorySettings.h"
 #include "app/IniFile.h"
 #include "controllers/ArdelFirmwareConstants.h"
@@ -9,6 +10,7 @@
 #include "sim/Configurator.h"
 #include "sim/Installation.h"
 #include "sim/SimTransport.h"
+#include "sim/UnitFirmware.h"
 #include "support/ScriptedInteraction.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,69 @@ TEST_F(V1ControllerOnTheBus, DoorCommandRefusedOrUnanswered) {
     EXPECT_FALSE(RunV1DoorCommand(door, ui, AdapterConfigurator, FactorySettings::current().codeTable,
                                   firmware::kV1DoorHoldOpen, key));
     EXPECT_EQ(ui.questions, QStringList{QStringLiteral("Zařízení neodpovídá (OpenExt 1). Opakovat?")});
+}
+
+// The code-table transfers through a device context, as the controller windows and veskctl run them.
+struct ControllerTableOverBus : ::testing::Test {
+    VirtualClock clock;
+    test::ScriptedInteraction ui;
+    DeviceContext ctx{clock, ui};
+    std::shared_ptr<sim::Installation> installation;
+
+    void start(const QByteArray& unitSection) {
+        installation = installationFrom(unitSection);
+        ctx.link.attach(
+            std::make_unique<sim::SimTransport>(std::make_shared<sim::Configurator>(installation), clock));
+        ASSERT_TRUE(ctx.link.configure(LineSettingsForKind(AdapterConfigurator)));
+        ctx.link.setAdapterKind(AdapterConfigurator);
+        ASSERT_TRUE(ctx.bus.ResetConfigurator());
+        ASSERT_TRUE(ctx.bus.SetConfiguratorId(bus::kPcAddress));
+        const sim::UnitFirmware& unit = *installation->units().front();
+        ctx.units.appendFoundUnit(unit.id(), unit.spec().type);
+        ui.progress().show();
+    }
+    CodeTable randomTable() const { return NewRandomCodeTable(); }
+};
+
+TEST_F(ControllerTableOverBus, Ardel2015PageKeepsTheBytesAfterTheTable) {
+    QByteArray memory =
+        QByteArray(reinterpret_cast<const char*>(FactorySettings::current().codeTable.data()), 256);
+    for (int i = 0; i < 256; ++i)
+        memory.append(static_cast<char>(i ^ 0xA5));
+    start("[Unit Hlavni]\nID=1\nType=50\nName=Hlavni vstup\nMemoryData=" + memory.toHex() + "\n");
+    ControllerCodeTableOverBus bus(ctx, 0);
+    const CodeTable table = randomTable();
+    ASSERT_TRUE(WriteV2ControllerCodeTable(bus, ui, false, table))
+        << ui.messageTexts().join(u'|').toStdString();
+
+    const sim::Bytes& written = installation->unit(1)->memory();
+    ASSERT_GE(written.size(), 512u);
+    EXPECT_TRUE(std::equal(table.begin(), table.end(), written.begin()));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(written.data()) + 256, 256), memory.mid(256));
+}
+
+TEST_F(ControllerTableOverBus, V1EncipheredLinkAsksFirstAndNoLeavesTheTable) {
+    start("[Unit Sklad]\nID=2\nType=39\nName=Sklad\n");
+    ctx.units[0].config.Config1 |= 0x04; // "Šifrovat" in the record
+    ControllerCodeTableOverBus bus(ctx, 0);
+    bool switchedOff = false;
+    bus.switchOff = [&](bool readFirst) {
+        switchedOff = true;
+        EXPECT_FALSE(readFirst);
+        return false;
+    };
+    CodeTable table{};
+    ui.answers = {Answer::No};
+    EXPECT_FALSE(ReadControllerCodeTable(bus, ui, ControllerVersion::V1, AdapterConfigurator, true, table));
+    EXPECT_EQ(ui.questions, QStringList{QStringLiteral(
+                                "Před čtením kódovací tabulky musíte zrušit kódování. Chcete toto provést")});
+    EXPECT_FALSE(switchedOff);
+    EXPECT_EQ(table, CodeTable{});
+    EXPECT_EQ(ctx.accessLevel(), 0); // configuration mode ended
+
+    ui.answers = {Answer::Yes};
+    EXPECT_FALSE(ReadControllerCodeTable(bus, ui, ControllerVersion::V1, AdapterConfigurator, true, table));
+    EXPECT_TRUE(switchedOff);
 }
 
 } // namespace
