@@ -3,7 +3,7 @@
 // loop. Prints wall time against the time the bytes need on the wire and the CPU time this
 // process spent, most of it waiting for answers.
 //
-//   bench_FlashReadOverPty [--sim PATH] [--kib N] [--block N[,N...]] [--baud N]
+//   bench_FlashReadOverPty [--sim PATH] [--kib N] [--block N[,N...]] [--baud N] [--trace FILE]
 //
 // vesk-sim runs as a child process, so the CPU time measured here is the program's alone.
 
@@ -12,6 +12,7 @@
 #include "link/AdapterKinds.h"
 #include "link/Bus.h"
 #include "link/Link.h"
+#include "link/LinkTraceFile.h"
 #include "link/SerialTransport.h"
 
 #include <QCoreApplication>
@@ -139,7 +140,7 @@ struct Run {
     uint64_t received = 0;
 };
 
-Run readImage(const QString& ptyPath, int bytes, int block, int baud) {
+Run readImage(const QString& ptyPath, int bytes, int block, int baud, const QString& tracePath) {
     Run run;
     auto serial = std::make_unique<SerialTransport>(ptyPath);
     if (serial->status() != FtStatus::Ok) {
@@ -148,12 +149,17 @@ Run readImage(const QString& ptyPath, int bytes, int block, int baud) {
     }
     auto counting = std::make_unique<CountingTransport>(std::move(serial));
     CountingTransport* counter = counting.get();
+    std::unique_ptr<LinkTraceFile> trace; // outlives the link, which may still trace when it closes
     Link link(SystemClock::instance());
     link.attach(std::move(counting));
     LineSettings line = LineSettingsForKind(AdapterConfigurator);
     line.baud = baud;
     link.configure(line);
     link.setAdapterKind(AdapterConfigurator);
+    if (!tracePath.isEmpty()) {
+        trace = std::make_unique<LinkTraceFile>(tracePath + QStringLiteral(".%1").arg(block), link);
+        link.setTrace(trace.get());
+    }
     QuietInteraction ui;
     Bus bus(link, ui);
     if (!bus.ResetConfigurator() || !bus.SetConfiguratorId(bus::kPcAddress) ||
@@ -194,6 +200,7 @@ int main(int argc, char** argv) {
     int kib = 64;
     int baud = 57600;
     QList<int> blocks{32, 128};
+    QString tracePath;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -207,13 +214,18 @@ int main(int argc, char** argv) {
         } else if (a == QLatin1String("--baud")) {
             baud = value.toInt();
             ++i;
+        } else if (a == QLatin1String("--trace")) {
+            tracePath = value;
+            ++i;
         } else if (a == QLatin1String("--block")) {
             blocks.clear();
             for (const QString& b : value.split(QLatin1Char(',')))
                 blocks << b.toInt();
             ++i;
         } else {
-            std::fprintf(stderr, "usage: %s [--sim PATH] [--kib N] [--block N[,N...]] [--baud N]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--sim PATH] [--kib N] [--block N[,N...]] [--baud N] [--trace FILE]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -257,7 +269,7 @@ int main(int argc, char** argv) {
                 "+bus s", "wall s", "wall/w", "CPU s", "CPU %");
     int status = 0;
     for (int block : blocks) {
-        const Run r = readImage(pty, kib * 1024, block, baud);
+        const Run r = readImage(pty, kib * 1024, block, baud, tracePath);
         const double wireS = static_cast<double>(r.written + r.received) * 10.0 / baud;
         std::printf("%6d %10llu %10llu %8.2f %8.2f %8.2f %8.2f %8.3f %8.2f%s\n", block,
                     static_cast<unsigned long long>(r.written), static_cast<unsigned long long>(r.received),

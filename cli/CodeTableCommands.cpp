@@ -15,9 +15,8 @@ namespace {
 const QString kUsage = QStringLiteral("Použití: veskctl codetable new|show|default SOUBOR\n"
                                       "        veskctl codetable read|write ID SOUBOR");
 
+// The caller has asked whether an existing file may be replaced.
 bool saveTable(Session& s, const QString& path, const CodeTable& table) {
-    if (!ConfirmOverwrite(s, path))
-        return false;
     QString error;
     if (!SaveControllerCodeTable(path, table, &error)) {
         s.printError(error + QStringLiteral(": ") + path);
@@ -27,7 +26,7 @@ bool saveTable(Session& s, const QString& path, const CodeTable& table) {
 }
 
 int newTable(Session& s, const QString& path) {
-    if (!saveTable(s, path, CreateControllerCodeTable()))
+    if (!ConfirmOverwrite(s, path) || !saveTable(s, path, CreateControllerCodeTable()))
         return ExitFailed;
     s.print(QStringLiteral("Nová šifrovací tabulka uložena do %1").arg(path));
     return ExitOk;
@@ -45,7 +44,7 @@ int showTable(Session& s, const QString& path) {
 }
 
 int defaultTable(Session& s, const QString& path) {
-    if (!saveTable(s, path, FactorySettings::current().codeTable))
+    if (!ConfirmOverwrite(s, path) || !saveTable(s, path, FactorySettings::current().codeTable))
         return ExitFailed;
     s.print(QStringLiteral("Výchozí šifrovací tabulka uložena do %1").arg(path));
     return ExitOk;

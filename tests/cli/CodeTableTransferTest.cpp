@@ -45,12 +45,13 @@ protected:
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
 
     // veskctl with the served configurator as its only adapter.
-    int run(QStringList args, std::string* err = nullptr) {
+    int run(QStringList args, std::string* err = nullptr, const std::string& typed = {}) {
         args.prepend(server.slavePath() + QStringLiteral("=Vesk configurator v2"));
         args.prepend(QStringLiteral("--port"));
-        std::istringstream in;
+        std::istringstream in(typed);
         std::ostringstream out, errors;
-        const int code = RunCli(args, Terminal{in, out, errors, false, false}, SystemClock::instance(),
+        const bool terminal = !typed.empty();
+        const int code = RunCli(args, Terminal{in, out, errors, terminal, false}, SystemClock::instance(),
                                 [&](Options& o) { o.sysRoot = o.devRoot = dir.path(); });
         if (err)
             *err = errors.str();
@@ -84,6 +85,15 @@ TEST_F(CodeTableTransfer, NewTableWrittenToAControllerReadsBackTheSame) {
         ASSERT_EQ(run({"--code-table", fresh, "codetable", "read", id, back}, &err), ExitOk) << err;
         EXPECT_EQ(readAll(back), readAll(fresh));
     }
+}
+
+TEST_F(CodeTableTransfer, ReadIntoAnExistingFileAsksOnce) {
+    const QString file = path("t.CodeTable");
+    ASSERT_EQ(run({"codetable", "new", file}), ExitOk);
+    std::string err;
+    ASSERT_EQ(run({"codetable", "read", "2", file}, &err, "a\n"), ExitOk) << err;
+    EXPECT_EQ(readAll(file),
+              QByteArray(reinterpret_cast<const char*>(FactorySettings::current().codeTable.data()), 256));
 }
 
 } // namespace
