@@ -1,5 +1,6 @@
 #include "cli/CommandSupport.h"
 
+#include "app/IniFile.h"
 #include "cli/Session.h"
 
 #include <QFile>
@@ -8,9 +9,11 @@
 namespace vesk::cli {
 
 bool ParseNumber(const QString& text, int min, int max, int& value) {
-    bool ok = false;
-    value = text.toInt(&ok, 0);
-    return ok && value >= min && value <= max;
+    int64_t v = 0;
+    if (!IniFile::parseInteger(text.trimmed(), v) || v < min || v > max)
+        return false;
+    value = static_cast<int>(v);
+    return true;
 }
 
 bool ConfirmOverwrite(Session& s, const QString& path) {

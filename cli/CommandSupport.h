@@ -8,7 +8,8 @@ namespace vesk::cli {
 
 class Session;
 
-// An integer argument (decimal, or hexadecimal with "0x") within min..max.
+// An integer argument within min..max: decimal (a leading zero is no octal), or hexadecimal with
+// "0x" or "$".
 bool ParseNumber(const QString& text, int min, int max, int& value);
 
 // A file that a command is about to replace: an existing one is only replaced when the user

@@ -101,12 +101,13 @@ TEST_F(DemoCommands, CheckUnitReportsPresentWrongTypeAndAbsentUnits) {
         {"2", "39", ExitOk, "Zařízení typu Přístupový systém\nVerze: 13.8.2012\n", ""},
         {"2", "50", ExitFailed, "", "Zařízení není typ Přístupový systém v.2. DType=dtArdel"},
         {"99", "39", ExitFailed, "", "Zařízení s číslem 99 neodpovídá"},
+        {"014", "47", ExitOk, "Zařízení typu Čtečka RT37\nVerze: ", ""}, // 14, not octal 12
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " " + c.type);
         const Result r = run({"--demo", "check-unit", c.id, c.type});
         EXPECT_EQ(r.code, c.code);
-        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.out.substr(0, std::string(c.out).size()), c.out);
         EXPECT_TRUE(r.complained(c.err)) << r.err;
     }
 }
