@@ -110,20 +110,19 @@ struct ControllerTableOverBus : ::testing::Test {
 };
 
 TEST_F(ControllerTableOverBus, Ardel2015PageKeepsTheBytesAfterTheTable) {
-    QByteArray memory =
-        QByteArray(reinterpret_cast<const char*>(FactorySettings::current().codeTable.data()), 256);
-    for (int i = 0; i < 256; ++i)
-        memory.append(static_cast<char>(i ^ 0xA5));
-    start("[Unit Hlavni]\nID=1\nType=50\nName=Hlavni vstup\nMemoryData=" + memory.toHex() + "\n");
+    start("[Unit Hlavni]\nID=1\nType=50\nName=Hlavni vstup\n");
+    const sim::Bytes& memory = installation->unit(1)->memory();
+    ASSERT_GE(memory.size(), 512u);
+    // The controller keeps its settings in the rest of the page.
+    const sim::Bytes rest(memory.begin() + 256, memory.begin() + 512);
+    ASSERT_NE(std::count(rest.begin(), rest.end(), 0xFF), 256);
+
     ControllerCodeTableOverBus bus(ctx, 0);
     const CodeTable table = randomTable();
     ASSERT_TRUE(WriteV2ControllerCodeTable(bus, ui, false, table))
         << ui.messageTexts().join(u'|').toStdString();
-
-    const sim::Bytes& written = installation->unit(1)->memory();
-    ASSERT_GE(written.size(), 512u);
-    EXPECT_TRUE(std::equal(table.begin(), table.end(), written.begin()));
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(written.data()) + 256, 256), memory.mid(256));
+    EXPECT_TRUE(std::equal(table.begin(), table.end(), memory.begin()));
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), memory.begin() + 256));
 }
 
 TEST_F(ControllerTableOverBus, V1EncipheredLinkAsksFirstAndNoLeavesTheTable) {
