@@ -175,7 +175,7 @@ QString UsageText() {
                                   "Příkazy:\n");
     for (const Command& c : AllCommands())
         text += QStringLiteral("  %1 %2\n      %3\n")
-                    .arg(QLatin1String(c.name), QLatin1String(c.usage), QString::fromUtf8(c.summary));
+                    .arg(QLatin1String(c.name), QString::fromUtf8(c.usage), QString::fromUtf8(c.summary));
     return text;
 }
 

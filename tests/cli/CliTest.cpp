@@ -84,6 +84,7 @@ TEST(RunCli, ExitCodes) {
     CliRun help("--help");
     EXPECT_EQ(help.code, ExitOk);
     EXPECT_NE(help.out.str().find("check-unit ID TYPECODE"), std::string::npos);
+    EXPECT_NE(help.out.str().find("seznam SOUBOR [-o VÝSTUP]"), std::string::npos); // UTF-8 usage
 }
 
 // A session on a given adapter list, without the machine's own adapters.
