@@ -6,6 +6,11 @@
 namespace vesk::cli {
 
 int RunCli(const QStringList& args, Terminal terminal, Clock& clock) {
+    return RunCli(args, terminal, clock, {});
+}
+
+int RunCli(const QStringList& args, Terminal terminal, Clock& clock,
+           const std::function<void(Options&)>& adjust) {
     auto say = [&](std::ostream& stream, const QString& text) {
         const QByteArray utf8 = text.toUtf8();
         stream.write(utf8.constData(), utf8.size());
@@ -17,6 +22,8 @@ int RunCli(const QStringList& args, Terminal terminal, Clock& clock) {
         say(terminal.err, error + QStringLiteral("\n\n") + UsageText());
         return ExitUsage;
     }
+    if (adjust)
+        adjust(options);
     if (options.help) {
         say(terminal.out, UsageText());
         return ExitOk;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "cli/Options.h"
 #include "link/Clock.h"
 
 #include <QStringList>
+
+#include <functional>
 
 #include <istream>
 #include <ostream>
@@ -19,5 +22,9 @@ struct Terminal {
 
 // Runs veskctl with the arguments after the program name; returns the exit code.
 int RunCli(const QStringList& args, Terminal terminal, Clock& clock);
+// The same with the parsed options adjusted before the run (tests point the adapter look-up at
+// a tree of their own).
+int RunCli(const QStringList& args, Terminal terminal, Clock& clock,
+           const std::function<void(Options&)>& adjust);
 
 } // namespace vesk::cli

@@ -9,9 +9,7 @@ using Group = std::span<const Command> (*)();
 
 // Add a command group here.
 constexpr Group kGroups[] = {
-    AdapterCommands,
-    UnitCommands,
-    DeviceCommands,
+    AdapterCommands, UnitCommands, DeviceCommands, CodeTableCommands, V1Commands, SeznamCommands,
 };
 } // namespace
 

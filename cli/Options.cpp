@@ -115,6 +115,9 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
             options.autoEnd = true;
         } else if (arg == QLatin1String("--no-stop")) {
             options.noStop = true;
+        } else if (isOption(arg, QStringLiteral("--supermode-key"))) {
+            if (!takeNonEmpty(args, i, QStringLiteral("--supermode-key"), options.superModeKeyPath, error))
+                return false;
         } else if (arg == QLatin1String("--")) {
             for (++i; i < args.size(); ++i)
                 addWord(options, args[i]);
@@ -158,6 +161,16 @@ QString UsageText() {
                                   "  --fast, --step         způsob hledání (search)\n"
                                   "  --level R              požadovaná úroveň přístupu (login, výchozí 5)\n"
                                   "  -h, --help             tato nápověda\n"
+                                  "\n"
+                                  "Volby jednotlivých příkazů:\n"
+                                  "  seznam: -o SOUBOR      načtený seznam uložit do souboru\n"
+                                  "  v1 unlock: --password-file také - (standardní vstup); bez hesla\n"
+                                  "                         se ptá na terminálu (bez opisu)\n"
+                                  "  v1 supermode: --supermode-key SOUBOR\n"
+                                  "                         klíč místo SuperMode.txt v pracovním adresáři\n"
+                                  "  codetable read/write: --list, --code-table, --password(-file)\n"
+                                  "                         heslo a dosavadní tabulka jednotky\n"
+                                  "                         (bez nich výchozí)\n"
                                   "\n"
                                   "Příkazy:\n");
     for (const Command& c : AllCommands())

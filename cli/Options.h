@@ -29,11 +29,12 @@ struct Options {
     // The main window's option boxes. --config/--cards/--records name exactly the parts to read
     // or write; without any of them the window's defaults (configuration and cards) hold.
     bool partsGiven = false;
-    bool config = false;  // --config
-    bool cards = false;   // --cards
-    bool records = false; // --records
-    bool autoEnd = false; // --auto-end: "Auto konec konfig"
-    bool noStop = false;  // --no-stop: "Stop při chybě" unchecked (no questions)
+    bool config = false;      // --config
+    bool cards = false;       // --cards
+    bool records = false;     // --records
+    bool autoEnd = false;     // --auto-end: "Auto konec konfig"
+    bool noStop = false;      // --no-stop: "Stop při chybě" unchecked (no questions)
+    QString superModeKeyPath; // --supermode-key FILE (else "SuperMode.txt" here)
     QString command;
     QStringList arguments;
     // Where the FTDI ttys are looked up; tests point it at a fake tree.

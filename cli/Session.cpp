@@ -57,7 +57,7 @@ void Session::listAdapters() {
     devices.DeviceListTimerTimer();
 }
 
-int Session::chosenIndex(QString& error) const {
+int Session::chosenIndex(const QString& preferred, QString& error) const {
     const QStringList& items = devices.items();
     if (items.isEmpty()) {
         error = QStringLiteral("Není připojen žádný adaptér");
@@ -66,7 +66,7 @@ int Session::chosenIndex(QString& error) const {
     const QString& wanted = options.adapter;
     if (wanted.isEmpty()) {
         for (qsizetype i = 0; i < items.size(); ++i)
-            if (items[i].startsWith(adapter::kConfiguratorPrefix))
+            if (items[i].startsWith(preferred))
                 return static_cast<int>(i);
         return 0;
     }
@@ -80,10 +80,10 @@ int Session::chosenIndex(QString& error) const {
     return -1;
 }
 
-bool Session::openAdapter() {
+bool Session::openAdapter(const QString& preferred) {
     listAdapters();
     QString error;
-    const int index = chosenIndex(error);
+    const int index = chosenIndex(preferred, error);
     if (index < 0) {
         printError(error);
         return false;

@@ -3,6 +3,7 @@
 #include "app/DeviceContext.h"
 #include "cli/Options.h"
 #include "cli/TerminalInteraction.h"
+#include "link/AdapterKinds.h"
 #include "link/LinkTraceFile.h"
 
 #include <memory>
@@ -36,15 +37,16 @@ public:
     bool startTrace();
     // Fills the adapter list as the main window's timer does.
     void listAdapters();
-    // Opens the adapter named by --adapter (or the first configurator, else the first adapter)
-    // as choosing it in the window would; false when it did not open.
-    bool openAdapter();
+    // Opens the adapter named by --adapter (without it the first one whose description begins
+    // with `preferred`, else the first adapter) as choosing it in the window would; false when it
+    // did not open.
+    bool openAdapter(const QString& preferred = adapter::kConfiguratorPrefix);
 
     void print(const QString& text);      // one line on out
     void printError(const QString& text); // one line on err
 
 private:
-    int chosenIndex(QString& error) const;
+    int chosenIndex(const QString& preferred, QString& error) const;
 
     std::unique_ptr<LinkTraceFile> trace_;
 };

@@ -1,5 +1,6 @@
 #include "cli/TerminalInteraction.h"
 
+#include <iostream>
 #include <string>
 
 #include <termios.h>
@@ -35,6 +36,10 @@ std::vector<Choice> choicesFor(Buttons buttons) {
         return {{"a", "[a]no", Answer::Yes}, {"n", "[n]e", Answer::No}, {"p", "[p]řerušit", Answer::Abort}};
     case Buttons::AbortRetry:
         return {{"o", "[o]pakovat", Answer::Retry}, {"p", "[p]řerušit", Answer::Abort}};
+    case Buttons::AbortRetryIgnore:
+        return {{"o", "[o]pakovat", Answer::Retry},
+                {"p", "[p]řerušit", Answer::Abort},
+                {"i", "[i]gnorovat", Answer::Ignore}};
     }
     return {};
 }
@@ -42,7 +47,8 @@ std::vector<Choice> choicesFor(Buttons buttons) {
 // Reads one line with the terminal's echo off; false at end of input.
 bool readHiddenLine(std::istream& in, std::string& line) {
     termios old{};
-    const bool tty = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &old) == 0;
+    // Only the process's own terminal has an echo to switch off.
+    const bool tty = &in == &std::cin && ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &old) == 0;
     if (tty) {
         termios quiet = old;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -115,6 +121,7 @@ Answer TerminalInteraction::batchAnswer(Buttons buttons) {
     case Buttons::YesNoAbort:
         return Answer::No;
     case Buttons::AbortRetry:
+    case Buttons::AbortRetryIgnore:
         return Answer::Abort;
     }
     return Answer::Cancel;
@@ -157,11 +164,24 @@ Answer TerminalInteraction::ask(const QString& text, Buttons buttons, MessageKin
     }
 }
 
-std::optional<PasswordReply> TerminalInteraction::askPassword(const PasswordRequest&) {
+std::optional<QString> TerminalInteraction::readLine() {
+    std::string line;
+    if (!std::getline(in_, line))
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromUtf8(line);
+}
+
+std::optional<PasswordReply> TerminalInteraction::askPassword(const PasswordRequest& request) {
     if (!interactive_)
         return std::nullopt;
     progress_.clearLine();
-    put(err_, QStringLiteral("Heslo: "));
+    // An input box ("Špatné heslo" / "Zadejte správné heslo") says why it asks again.
+    QString prompt = request.prompt.isEmpty() ? QStringLiteral("Heslo") : request.prompt;
+    if (!request.title.isEmpty())
+        prompt = request.title + QStringLiteral(". ") + prompt;
+    put(err_, prompt + QStringLiteral(": "));
     std::string line;
     const bool ok = readHiddenLine(in_, line);
     put(err_, QStringLiteral("\n"));

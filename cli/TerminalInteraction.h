@@ -52,6 +52,8 @@ public:
     void infoTextChanged(const QString& text) override { info_ = text; }
 
     const QString& infoText() const { return info_; }
+    // One line of the input as it is (a password piped in); nothing at its end.
+    std::optional<QString> readLine();
     // When set and it returns true, the message is taken by the caller instead of printed.
     std::function<bool(MessageKind, const QString&)> intercept;
 

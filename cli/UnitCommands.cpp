@@ -1,3 +1,4 @@
+#include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "link/UnitTypes.h"
@@ -6,16 +7,10 @@ namespace vesk::cli {
 
 namespace {
 
-bool parseNumber(const QString& text, int min, int max, int& value) {
-    bool ok = false;
-    value = text.toInt(&ok, 0);
-    return ok && value >= min && value <= max;
-}
-
 int checkUnit(Session& s, const QStringList& args) {
     int unit = 0;
     int type = 0;
-    if (args.size() != 2 || !parseNumber(args[0], 1, 254, unit) || !parseNumber(args[1], 0, 65535, type)) {
+    if (args.size() != 2 || !ParseNumber(args[0], 1, 254, unit) || !ParseNumber(args[1], 0, 65535, type)) {
         s.printError(QStringLiteral("Použití: veskctl check-unit ID TYPECODE (ID 1-254, TYPECODE 0-65535)"));
         return ExitUsage;
     }

@@ -84,6 +84,7 @@ TEST(RunCli, ExitCodes) {
     CliRun help("--help");
     EXPECT_EQ(help.code, ExitOk);
     EXPECT_NE(help.out.str().find("check-unit ID TYPECODE"), std::string::npos);
+    EXPECT_NE(help.out.str().find("seznam SOUBOR [-o VÝSTUP]"), std::string::npos); // UTF-8 usage
 }
 
 // A session on a given adapter list, without the machine's own adapters.
@@ -189,9 +190,13 @@ TEST_F(SessionTest, ProbeOpensAConfiguratorOnASerialPortAndTracesIt) {
 
 TEST(TerminalInteraction, WithoutATerminalNothingWaitsForAnAnswer) {
     const std::pair<Buttons, Answer> cases[] = {
-        {Buttons::AbortRetry, Answer::Abort},   {Buttons::YesNoAbort, Answer::No},
-        {Buttons::YesNo, Answer::No},           {Buttons::OkCancel, Answer::Cancel},
-        {Buttons::YesNoCancel, Answer::Cancel}, {Buttons::Ok, Answer::Ok},
+        {Buttons::AbortRetry, Answer::Abort},
+        {Buttons::YesNoAbort, Answer::No},
+        {Buttons::YesNo, Answer::No},
+        {Buttons::OkCancel, Answer::Cancel},
+        {Buttons::YesNoCancel, Answer::Cancel},
+        {Buttons::Ok, Answer::Ok},
+        {Buttons::AbortRetryIgnore, Answer::Abort},
     };
     std::istringstream in("a\n");
     std::ostringstream err;
@@ -203,10 +208,11 @@ TEST(TerminalInteraction, WithoutATerminalNothingWaitsForAnAnswer) {
 }
 
 TEST(TerminalInteraction, QuestionsOnATerminalTakeTheTypedAnswer) {
-    std::istringstream in("x\nopakovat\na\n");
+    std::istringstream in("x\nopakovat\ni\na\n");
     std::ostringstream err;
     TerminalInteraction ui(in, err, true, false);
     EXPECT_EQ(ui.ask(QStringLiteral("Chyba. Opakovat?"), Buttons::AbortRetry), Answer::Retry);
+    EXPECT_EQ(ui.ask(QStringLiteral("Chyba při přípravě čipu"), Buttons::AbortRetryIgnore), Answer::Ignore);
     EXPECT_EQ(ui.ask(QStringLiteral("Pokračovat?"), Buttons::YesNo), Answer::Yes);
     EXPECT_EQ(ui.ask(QStringLiteral("Pokračovat?"), Buttons::YesNo), Answer::No); // end of input
 }

@@ -1,0 +1,39 @@
+#include "app/UnitListFile.h"
+#include "cli/CommandSupport.h"
+#include "cli/Commands.h"
+#include "cli/Session.h"
+
+namespace vesk::cli {
+
+namespace {
+
+int seznam(Session& s, const QStringList& args) {
+    if (args.size() != 1) {
+        s.printError(QStringLiteral("Použití: veskctl seznam SOUBOR [-o VÝSTUP]"));
+        return ExitUsage;
+    }
+    UnitList list;
+    if (loadUnitList(list, args[0], s.ui) != FileOutcome::Done)
+        return ExitFailed;
+    for (const QString& line : list.lines())
+        s.print(line);
+    const QString& out = s.options.outputPath;
+    if (out.isEmpty())
+        return ExitOk;
+    if (!ConfirmOverwrite(s, out))
+        return ExitFailed;
+    return saveUnitList(list, out, s.ui) == FileOutcome::Done ? ExitOk : ExitFailed;
+}
+
+constexpr Command kCommands[] = {
+    {"seznam", "SOUBOR [-o VÝSTUP]",
+     "vypíše jednotky souboru .seznam jako seznam v hlavním okně; s -o jej načtený uloží znovu", seznam},
+};
+
+} // namespace
+
+std::span<const Command> SeznamCommands() {
+    return kCommands;
+}
+
+} // namespace vesk::cli
