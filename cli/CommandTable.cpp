@@ -11,6 +11,8 @@ using Group = std::span<const Command> (*)();
 constexpr Group kGroups[] = {
     AdapterCommands,
     UnitCommands,
+    FirmwareCommands,
+    LineCommands,
 };
 } // namespace
 

@@ -43,9 +43,11 @@ public:
     void print(const QString& text);      // one line on out
     void printError(const QString& text); // one line on err
 
-private:
+    // The adapter --adapter names (or the first configurator, else the first adapter) in the
+    // listed items; -1 with `error` set when there is none.
     int chosenIndex(QString& error) const;
 
+private:
     std::unique_ptr<LinkTraceFile> trace_;
 };
 
