@@ -5,10 +5,11 @@
 #include "app/FirmwareUpdate.h"
 #include "app/IntelHex.h"
 #include "controllers/ArdelV1Protocol.h"
+#include "sim/Ardel2015UsbPort.h"
 #include "sim/ArdelV1Controller.h"
 #include "sim/ArdelV1UsbPort.h"
-#include "sim/BootloaderEndpoint.h"
 #include "sim/Configurator.h"
+#include "sim/Demo.h"
 #include "sim/SimAdapterSource.h"
 
 #include "FirmwareTestHex.h"
@@ -53,33 +54,23 @@ struct FirmwareEndToEndTest : ::testing::Test {
     sim::SimAdapterSource* source = nullptr;
     std::shared_ptr<sim::Configurator> configurator;
     std::shared_ptr<sim::ArdelV1UsbPort> ardel1;
-    std::shared_ptr<sim::BootloaderEndpoint> ardel2015;
+    std::shared_ptr<sim::Ardel2015UsbPort> ardel2015;
     QTemporaryDir dir;
     FirmwareRequest request;
     FirmwareUpdateHooks hooks;
 
     void SetUp() override {
-        auto s = std::make_unique<sim::SimAdapterSource>(
-            std::shared_ptr<sim::Installation>(sim::Installation::demo()), clock);
-        source = s.get();
-        source->addInstallationAdapters();
-        configurator = std::dynamic_pointer_cast<sim::Configurator>(
-            source->device(QStringLiteral("Vesk configurator v2")));
-        ardel1 = std::make_shared<sim::ArdelV1UsbPort>(std::make_shared<sim::ArdelV1Controller>());
-        source->add(QStringLiteral("Pristupovy system v.1"), ardel1);
-        ardel2015 = std::make_shared<sim::BootloaderEndpoint>(sim::BootloaderSpec::ardel2015(), 115200);
-        source->add(QStringLiteral("Pristupovy system v.2"), ardel2015);
-        ctx.catalog.addSource(std::move(s));
+        std::unique_ptr<AdapterSource> demo = sim::makeDemoAdapterSource(clock);
+        source = dynamic_cast<sim::SimAdapterSource*>(demo.get());
+        ASSERT_TRUE(source);
+        configurator = std::dynamic_pointer_cast<sim::Configurator>(source->device("Vesk configurator v2"));
+        ardel1 = std::dynamic_pointer_cast<sim::ArdelV1UsbPort>(source->device("Pristupovy system v.1"));
+        ardel2015 = std::dynamic_pointer_cast<sim::Ardel2015UsbPort>(source->device("Pristupovy system v.2"));
+        ASSERT_TRUE(configurator && ardel1 && ardel2015);
+        ctx.catalog.addSource(std::move(demo));
         ctx.devices.setSettlingWait(false);
         ctx.devices.DeviceListTimerTimer();
         request.baseDir = dir.path();
-        // Only the Ardel 2015's bootloader is modelled: it restarts into it as its firmware
-        // would on the restart message that follows the display text.
-        hooks.ardel2015ShowText = [this](DeviceContext&, const QString&) {
-            ardel2015->restart(clock.nowMs());
-            return true;
-        };
-        ASSERT_TRUE(configurator);
     }
     void select(const QString& description) {
         ctx.devices.setSelectedIndex(static_cast<int>(ctx.devices.items().indexOf(description)));
@@ -141,7 +132,7 @@ TEST_F(FirmwareEndToEndTest, Ardel2015FlashEqualsTheImageWhereItsBootloaderWrite
     const FirmwareImage image = writeFirmware(device, firmwareHex(0, 0x3456, 5) + HexEnd());
     select(QStringLiteral("Pristupovy system v.2"));
     EXPECT_EQ(update(), FirmwareOutcome::Done) << ui.messageTexts().join('\n').toStdString();
-    const sim::Bootloader& boot = ardel2015->bootloader();
+    sim::Bootloader& boot = ardel2015->bootloader();
     const size_t from = boot.spec.firstByte();
     expectFlash(boot.flash().bytes(), image, from, 0x3456);
     EXPECT_EQ(boot.stats().protectedBytes, 0) << "nothing sent outside the announced range";
