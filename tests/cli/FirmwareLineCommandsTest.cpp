@@ -96,10 +96,7 @@ TEST_F(DemoCommandTest, FirmwareRefusesWhatItCannotUpdate) {
         const char* message;
     };
     const Case cases[] = {
-        {"no such controller attached",
-         {good, "--target", "ardel2015"},
-         {},
-         "nemá bootloader pro tento firmware"},
+        {"adapter without a bootloader", {good}, "USB RFID Reader", "Neznámé zařízení"},
         {"adapter of another kind", {good, "--target", "ardel1"}, "Vesk configurator v2", "Neznámé zařízení"},
         {"bad file", {bad, "--yes"}, {}, "Chyba formátu HEX souboru"},
         {"missing file", {sys.filePath("none.hex"), "--yes"}, {}, "nelze přečíst"},
