@@ -109,6 +109,13 @@ TEST_F(DemoCommandTest, FirmwareRefusesWhatItCannotUpdate) {
         EXPECT_EQ(run("firmware", c.args), ExitFailed);
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     }
+
+    err.str({});
+    options.demo = false;
+    options.adapter.clear();
+    options.ports = {{"/dev/null", "USB RFID Reader"}};
+    EXPECT_EQ(run("firmware", {good, "--target", "ardel2015"}), ExitFailed);
+    EXPECT_NE(err.str().find("nemá bootloader pro tento firmware"), std::string::npos) << err.str();
 }
 
 } // namespace
