@@ -9,7 +9,8 @@ using Group = std::span<const Command> (*)();
 
 // Add a command group here.
 constexpr Group kGroups[] = {
-    AdapterCommands, UnitCommands, DeviceCommands, CodeTableCommands, V1Commands, SeznamCommands,
+    AdapterCommands, UnitCommands,     DeviceCommands, CodeTableCommands,
+    V1Commands,      SeznamCommands,   FirmwareCommands, LineCommands,
 };
 } // namespace
 

@@ -24,6 +24,8 @@ std::span<const Command> DeviceCommands();
 std::span<const Command> CodeTableCommands();
 std::span<const Command> V1Commands();
 std::span<const Command> SeznamCommands();
+std::span<const Command> FirmwareCommands();
+std::span<const Command> LineCommands();
 
 // Every command of every group, in help order.
 const std::vector<Command>& AllCommands();

@@ -1,5 +1,6 @@
 #include "cli/Session.h"
 
+#include "app/ConfiguratorV2Line.h"
 #include "link/AdapterKinds.h"
 #include "link/FtdiAdapterSource.h"
 #include "link/SerialAdapterSources.h"
@@ -19,6 +20,10 @@ Session::Session(const Options& opts, Clock& clk, TerminalInteraction& terminal,
         catalog.addSource(sim::makeDemoAdapterSource(clock));
     // One listing, not a watch: nothing is being enumerated that the list should wait for.
     devices.setSettlingWait(false);
+    // No window to offer: a configurator whose line setting is off gets a remark instead.
+    InstallConfiguratorV2Check(context, [this](Bus&, const ConfiguratorLineCheck& check) {
+        printError(ConfiguratorLineCheckText(check));
+    });
 }
 
 Session::~Session() {

@@ -45,9 +45,11 @@ public:
     void print(const QString& text);      // one line on out
     void printError(const QString& text); // one line on err
 
-private:
+    // The adapter --adapter names (else the first item starting with `preferred`, else the first)
+    // in the listed items; -1 with `error` set when there is none.
     int chosenIndex(const QString& preferred, QString& error) const;
 
+private:
     std::unique_ptr<LinkTraceFile> trace_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Values that the controllers' firmware fixes and the program must send exactly so. The program
@@ -21,5 +22,15 @@ inline constexpr unsigned kSuperModeRotationP = 3;
 inline constexpr unsigned kSuperModeRotationQ = 5;
 // The eight bytes after S0..S7 in the 32-byte super-mode request over the bus.
 inline constexpr uint8_t kSuperModeFiller = 0;
+
+// Text on a version 1 controller's display, sent over its USB port before a firmware update.
+// The controller's command list does not name this command; its firmware takes it as
+//   [24, c1 .. c16, sum]
+// c1..c16: the text as Latin-1, cut to 16 characters and padded with blanks; sum: the 8-bit sum
+// of the 17 bytes before it (like every direct frame). The controller answers with the 2-byte
+// status [5, 5] (done).
+inline constexpr uint8_t kV1ShowTextCommand = 24;
+inline constexpr size_t kV1ShowTextLength = 16;
+inline constexpr uint8_t kV1ShowTextPad = ' ';
 
 } // namespace vesk::firmware

@@ -271,10 +271,11 @@ V1Status RestartV1(Link& link) {
 }
 
 V1Status ShowV1Text(Link& link, const QString& text) {
-    uint8_t data[16];
-    std::fill(std::begin(data), std::end(data), static_cast<uint8_t>(' '));
-    const QByteArray latin = text.left(16).toLatin1();
-    std::copy_n(latin.begin(), std::min<qsizetype>(latin.size(), 16), data);
+    constexpr auto length = static_cast<qsizetype>(firmware::kV1ShowTextLength);
+    uint8_t data[length];
+    std::fill(std::begin(data), std::end(data), firmware::kV1ShowTextPad);
+    const QByteArray latin = text.left(length).toLatin1();
+    std::copy_n(latin.begin(), std::min(latin.size(), length), data);
     if (!request(link, V1Command::ShowText, data))
         return V1Status::NoReply;
     return readStatus(link, kShortReplyMs);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/ArdelFirmwareConstants.h"
 #include "controllers/SuperModeKey.h"
 #include "link/Link.h"
 
@@ -38,7 +39,7 @@ enum class V1Command : uint8_t {
     Unlock = 21,
     CardCount = 22,
     Restart = 23,
-    ShowText = 24,
+    ShowText = firmware::kV1ShowTextCommand,
     OpenDoor = 25,
 };
 
@@ -142,7 +143,7 @@ std::optional<V1ProximitySample> ReadV1Proximity(Link& link);
 // Command 23: [23, c] -> 2 bytes within 50 ms.
 V1Status RestartV1(Link& link);
 // Command 24: [24, 16 characters, c] -> 2 bytes within 50 ms; the text is cut or padded with
-// blanks to 16 characters.
+// blanks to 16 characters (see firmware::kV1ShowTextCommand).
 V1Status ShowV1Text(Link& link, const QString& text);
 // Command 25: [25, c]; no reply is read. False when the request could not be written.
 bool OpenV1Door(Link& link);

@@ -19,6 +19,11 @@ QString DeviceSelection::selectedText() const {
     return selected_ >= 0 && selected_ < items_.size() ? items_[selected_] : QString();
 }
 
+void DeviceSelection::setSelectedIndex(int index) {
+    selected_ = index >= 0 && index < items_.size() ? index : -1;
+    notify();
+}
+
 void DeviceSelection::setTimerEnabled(bool enabled) {
     timerEnabled_ = enabled;
     notify();

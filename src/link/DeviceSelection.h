@@ -44,11 +44,17 @@ public:
     std::function<void()> changed;
 
     const QStringList& items() const { return items_; }
+    // Items that are USB adapters (all but a trailing "Bluetooth").
+    int usbItemCount() const;
     int selectedIndex() const { return selected_; }
+    // Chooses an item without opening it, for operations that open the adapter their own way
+    // (the firmware update reopens it at its bootloader's line settings).
+    void setSelectedIndex(int index);
     QString selectedText() const;
     bool timerEnabled() const { return timerEnabled_; }
     void setTimerEnabled(bool enabled);
     const QString& infoText() const { return info_; }
+    void setInfoText(const QString& text) { setInfo(text); }
     // Remark made when the adapter was opened (latency timer left high, ...); empty if none.
     const QString& openNote() const { return openNote_; }
     // The 4 s wait that lets the system finish enumerating after the list changed. A one-shot
@@ -61,7 +67,6 @@ public:
     bool FindHardware();
 
 private:
-    int usbItemCount() const;
     void setInfo(const QString& text);
     void settle();
     void notify();
