@@ -11,6 +11,8 @@ using Group = std::span<const Command> (*)();
 constexpr Group kGroups[] = {
     AdapterCommands,
     UnitCommands,
+    BluetoothCommands,
+    Ardel2015Commands,
 };
 } // namespace
 

@@ -37,14 +37,18 @@ public:
     // Fills the adapter list as the main window's timer does.
     void listAdapters();
     // Opens the adapter named by --adapter (or the first configurator, else the first adapter)
-    // as choosing it in the window would; false when it did not open.
+    // as choosing it in the window would; false when it did not open. With --bluetooth (or
+    // --adapter bt:ADDRESS) it chooses "Bluetooth" and connects to that controller.
     bool openAdapter();
+    // The controller address given with --bluetooth or --adapter bt:ADDRESS; empty when none.
+    QString bluetoothAddress() const;
 
     void print(const QString& text);      // one line on out
     void printError(const QString& text); // one line on err
 
 private:
     int chosenIndex(QString& error) const;
+    bool openBluetooth(const QString& address);
 
     std::unique_ptr<LinkTraceFile> trace_;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/Ardel2015Routines.h"
 #include "app/Interaction.h"
 #include "app/UnitList.h"
 #include "link/AdapterCatalog.h"
+#include "link/BluetoothLink.h"
 #include "link/Bus.h"
 #include "link/DeviceSelection.h"
 #include "link/Link.h"
@@ -11,6 +13,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace vesk {
 
@@ -43,6 +47,11 @@ public:
     AdapterCatalog catalog;
     DeviceSelection devices;
     UnitList units;
+    BluetoothLink bluetooth; // the radio, the last inquiry and the binding to a controller
+    Ardel2015Routines ardel2015;
+    // The unit selected in the main window's list; the window keeps it up to date, and the
+    // operations that "select" a unit set it.
+    std::optional<size_t> selectedUnit;
 
     QString currentPassword;    // starts as the factory password
     CodeTable currentCodeTable; // starts as the factory code table
@@ -57,11 +66,17 @@ public:
     // The unit list changed: the list box is redrawn.
     void unitListChanged() { ui.unitListChanged(); }
 
+    // The Bluetooth stack (the system's, or the simulator's with --demo); nullptr for none.
+    // Looks for the radio and lists "Bluetooth" when there is one.
+    void setBluetoothStack(BluetoothStack* stack);
+    void setBluetoothStack(std::unique_ptr<BluetoothStack> stack);
+
     // "Přístup - žádný", "Přístup - čtení", ...: the access label text of a level.
     static QString accessLevelText(int level);
 
 private:
     int accessLevel_ = 0;
+    std::unique_ptr<BluetoothStack> ownedStack_;
 };
 
 } // namespace vesk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/ArdelDirectLink.h"
+
 #include <cstddef>
 
 namespace vesk {
@@ -22,5 +24,21 @@ void BluetoothSearch(DeviceContext& ctx);
 void EndConfigAllUnitsDirect(DeviceContext& ctx);
 // Write all units for kind 5 (the selected controller, or the first).
 void WriteAllUnitsArdel2015Usb(DeviceContext& ctx);
+
+// --- For the Ardel 2015 window and the firmware update -----------------------------------------
+
+// The direct link over the context's open link; over Bluetooth a failed slot read re-initialises
+// the link to the record's controller (ReinitialiseBluetooth).
+ArdelLink ArdelLinkFor(DeviceContext& ctx, size_t index);
+// Bluetooth re-initialisation before a direct request: with AdapterKind 6 and a type-50 record,
+// ArdelInit; when that fails, close the socket, connect to the record's address again and run
+// ArdelInit once more. True when the controller answers (always true for other links).
+bool ReinitialiseBluetooth(DeviceContext& ctx, size_t index);
+// Opening a listed unit with AdapterKind 6: the socket is closed, and for an Ardel 2015 unit a
+// new one is connected to its Bluetooth address. True when connected.
+bool ConnectUnitBluetooth(DeviceContext& ctx, size_t index);
+// The window's end of configuration over the direct link: Bluetooth re-initialisation, purge
+// (USB), short command 5 with value 0; the access level becomes 0.
+void EndConfigDirect(DeviceContext& ctx, size_t index);
 
 } // namespace vesk
