@@ -105,7 +105,7 @@ int ardel2015(Session& s, const QStringList& args) {
                       parseNumber(args[1], 0, 0xFFFFFFFF, address) && parseNumber(args[2], 1, kMaxReadCount, count);
     const bool simple = (what == QLatin1String("version") || what == QLatin1String("id")) && args.size() == 1;
     if (!read && !simple) {
-        s.printError(QStringLiteral("Použití: veskctl ardel2015 version | id | read ADRESA POČET (POČET 1-%1)")
+        s.printError(QStringLiteral("Použití: veskctl ardel2015 version | id | read ADDRESS COUNT (COUNT 1-%1)")
                          .arg(kMaxReadCount));
         return ExitUsage;
     }
@@ -119,7 +119,7 @@ int ardel2015(Session& s, const QStringList& args) {
 }
 
 constexpr Command kCommands[] = {
-    {"ardel2015", "version | id | read ADRESA POČET",
+    {"ardel2015", "version | id | read ADDRESS COUNT",
      "řadič Ardel 2015 přímo (USB port řadiče nebo --bluetooth): verze, ID a popis, čtení paměti", ardel2015},
 };
 

@@ -14,31 +14,24 @@ const QColor kBackground(0x10, 0x3C, 0x9C);
 const QColor kMark(0xFF, 0xFF, 0xFF);
 const QColor kWave(0x9C, 0xD2, 0xFF);
 
-// The runic mark in a box of the given height centred at c.
+// An aerial on a round badge, in a box of the given height centred at c.
 void paintMark(QPainter& p, QPointF c, qreal h) {
     const qreal w = h * 0.42;
-    QPainterPath body;
-    body.addRoundedRect(QRectF(c.x() - w * 0.9, c.y() - h / 2, w * 1.8, h), w * 0.9, w * 0.9);
+    QPainterPath badge;
+    badge.addRoundedRect(QRectF(c.x() - w * 0.9, c.y() - h / 2, w * 1.8, h), w * 0.9, w * 0.9);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x1E, 0x6B, 0xE0));
-    p.drawPath(body);
+    p.drawPath(badge);
 
-    const qreal top = c.y() - h * 0.34;
-    const qreal bottom = c.y() + h * 0.34;
-    const qreal x0 = c.x() - w * 0.1;
-    const qreal right = c.x() + w * 0.45;
-    const qreal left = c.x() - w * 0.45;
-    QPainterPath rune;
-    rune.moveTo(left, c.y() - h * 0.17);
-    rune.lineTo(right, c.y() + h * 0.17);
-    rune.lineTo(x0, bottom);
-    rune.lineTo(x0, top);
-    rune.lineTo(right, c.y() - h * 0.17);
-    rune.lineTo(left, c.y() + h * 0.17);
-    QPen pen(kMark, h * 0.07, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(rune);
+    const qreal top = c.y() - h * 0.22;
+    const qreal bottom = c.y() + h * 0.32;
+    p.setPen(QPen(kMark, h * 0.07, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(c.x(), top), QPointF(c.x(), bottom));
+    p.drawLine(QPointF(c.x() - w * 0.4, bottom), QPointF(c.x(), c.y() + h * 0.05));
+    p.drawLine(QPointF(c.x() + w * 0.4, bottom), QPointF(c.x(), c.y() + h * 0.05));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kMark);
+    p.drawEllipse(QPointF(c.x(), top), h * 0.08, h * 0.08);
 }
 
 // Three arcs on one side; `phase` (0..1) moves them outwards and fades the outermost.

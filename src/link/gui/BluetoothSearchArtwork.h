@@ -7,7 +7,7 @@
 
 namespace vesk {
 
-// The search window's animation: a radio mark sending waves that travel outwards frame by
+// The search window's animation: an aerial sending waves that travel outwards frame by
 // frame, with the caption underneath. Painted rather than shipped as image files.
 constexpr int kBluetoothSearchFrames = 9;
 std::array<QPixmap, kBluetoothSearchFrames> bluetoothSearchFrames(QSize size);
