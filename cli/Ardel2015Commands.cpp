@@ -82,7 +82,8 @@ int readMemory(Session& s, uint32_t address, int count) {
     progress.show();
     if (!GetRightsDirect(ctx, index, kFullAccess)) {
         progress.hide();
-        s.printError(QStringLiteral("Nemáte oprávnění pro čtení paměti (%1)").arg(DeviceContext::accessLevelText(ctx.accessLevel())));
+        s.printError(QStringLiteral("Nemáte oprávnění pro čtení paměti (%1)")
+                         .arg(DeviceContext::accessLevelText(ctx.accessLevel())));
         return ExitFailed;
     }
     progress.setCaption(QStringLiteral("Čtu paměť"));
@@ -102,11 +103,13 @@ int ardel2015(Session& s, const QStringList& args) {
     qint64 address = 0;
     qint64 count = 0;
     const bool read = what == QLatin1String("read") && args.size() == 3 &&
-                      parseNumber(args[1], 0, 0xFFFFFFFF, address) && parseNumber(args[2], 1, kMaxReadCount, count);
+                      parseNumber(args[1], 0, 0xFFFFFFFF, address) &&
+                      parseNumber(args[2], 1, kMaxReadCount, count);
     const bool simple = (what == QLatin1String("version") || what == QLatin1String("id")) && args.size() == 1;
     if (!read && !simple) {
-        s.printError(QStringLiteral("Použití: veskctl ardel2015 version | id | read ADDRESS COUNT (COUNT 1-%1)")
-                         .arg(kMaxReadCount));
+        s.printError(
+            QStringLiteral("Použití: veskctl ardel2015 version | id | read ADDRESS COUNT (COUNT 1-%1)")
+                .arg(kMaxReadCount));
         return ExitUsage;
     }
     if (!openDirect(s))

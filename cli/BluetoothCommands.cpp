@@ -22,10 +22,11 @@ int btCommand(Session& s, const QStringList& args) {
     }
     // Address, class of device as six hexadecimal digits, name: one device per line.
     for (const BtDevice& d : bt.devices().devices)
-        s.print(QStringLiteral("%1  %2  %3")
-                    .arg(d.address)
-                    .arg(QStringLiteral("%1").arg(d.classOfDevice & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper())
-                    .arg(d.name));
+        s.print(
+            QStringLiteral("%1  %2  %3")
+                .arg(d.address)
+                .arg(QStringLiteral("%1").arg(d.classOfDevice & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper())
+                .arg(d.name));
     return ExitOk;
 }
 

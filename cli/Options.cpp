@@ -98,7 +98,7 @@ QString UsageText() {
                                   "  --demo                 simulovaná instalace místo skutečných adaptérů\n"
                                   "  --port CESTA=POPIS     sériový port s popisem adaptéru (lze opakovat)\n"
                                   "  --adapter TEXT|INDEX   adaptér podle popisu nebo pořadí v seznamu\n"
-                                  "  --bluetooth ADRESA     řadič Ardel 2015 přes bluetooth (také --adapter bt:ADRESA)\n"
+                                  "  --bluetooth ADRESA     řadič Ardel 2015 přes bluetooth\n"
                                   "  --trace SOUBOR         zapisovat komunikaci (hesla a klíče skryté)\n"
                                   "  -h, --help             tato nápověda\n"
                                   "\n"

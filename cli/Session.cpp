@@ -21,7 +21,7 @@ Session::Session(const Options& opts, Clock& clk, TerminalInteraction& terminal,
         catalog.addSource(sim::makeDemoAdapterSource(clock));
     // The demo has no radio of its own yet; a real one is not part of the demo either.
     if (!options.demo)
-        context.setBluetoothStack(MakeSystemBluetoothStack());
+        context.setBluetoothStack(MakeSystemBluetoothStack(options.sysRoot));
     // One listing, not a watch: nothing is being enumerated that the list should wait for.
     devices.setSettlingWait(false);
 }

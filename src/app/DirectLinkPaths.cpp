@@ -423,8 +423,8 @@ void WriteAllUnitsArdel2015Usb(DeviceContext& ctx) {
     }
     TimerOff timerOff(ctx);
     const size_t index = selectedOrFirst(ctx);
-    if (ctx.options.config &&
-        !writeWithRetry(ctx, routines.writeConfig, index, QStringLiteral("Chyba při zápisu konfigurace. Opakovat?")))
+    if (ctx.options.config && !writeWithRetry(ctx, routines.writeConfig, index,
+                                              QStringLiteral("Chyba při zápisu konfigurace. Opakovat?")))
         return;
     if (ctx.options.cards &&
         !writeWithRetry(ctx, routines.writeCards, index, QStringLiteral("Chyba při zápisu karet. Opakovat?")))

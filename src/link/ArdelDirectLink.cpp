@@ -160,7 +160,8 @@ bool ArdelLink::receiveText(Reply& message, int budgetMs) {
     if (std::memcmp(text.data(), ardeltext::kPrefix, ardeltext::kPrefixLength) != 0)
         return traced(false);
     std::array<uint8_t, bus::kMaxLength> bytes{};
-    if (!ardeltext::DecodeHex(std::span<const uint8_t>(text.data() + 8, 8), std::span<uint8_t>(bytes.data(), 4)))
+    if (!ardeltext::DecodeHex(std::span<const uint8_t>(text.data() + 8, 8),
+                              std::span<uint8_t>(bytes.data(), 4)))
         return traced(false);
     const size_t n = bytes[3];
     if (n < bus::kMinLength)

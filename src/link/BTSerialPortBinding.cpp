@@ -35,7 +35,8 @@ bool BTSerialPortBinding::Connect() {
         return false;
     }
     QString error;
-    std::unique_ptr<Transport> socket = stack_.connectRfcomm(NormalizeBluetoothAddress(address_), channel_, error);
+    std::unique_ptr<Transport> socket =
+        stack_.connectRfcomm(NormalizeBluetoothAddress(address_), channel_, error);
     if (!socket) {
         error_ = error.isEmpty() ? kCannotConnect : error;
         return false;

@@ -16,9 +16,9 @@ class Transport;
 // work as for a USB adapter); closing the binding closes that link.
 class BTSerialPortBinding {
 public:
-    static const QString kBadChannel;     // "ChannelID should be a positive int value"
-    static const QString kCannotCreate;   // "Cannot create socket"
-    static const QString kCannotConnect;  // "Cannot connect"
+    static const QString kBadChannel;    // "ChannelID should be a positive int value"
+    static const QString kCannotCreate;  // "Cannot create socket"
+    static const QString kCannotConnect; // "Cannot connect"
     static constexpr int kReceiveWaitMs = 300;
 
     // A channel below 1 leaves the error text set; the object exists all the same.

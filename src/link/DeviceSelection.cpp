@@ -116,7 +116,8 @@ void DeviceSelection::DeviceSelectChange(int index) {
         FindHardware();
         setTimerEnabled(true);
     } else if (text == adapter::kBluetoothItem) {
-        const auto& check = platform.bluetoothRadioCheck ? platform.bluetoothRadioCheck : platform.bluetoothRadio;
+        const auto& check =
+            platform.bluetoothRadioCheck ? platform.bluetoothRadioCheck : platform.bluetoothRadio;
         const bool radio = check && check();
         link_.setAdapterKind(radio ? AdapterBluetooth : AdapterNone);
     }

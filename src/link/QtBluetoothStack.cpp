@@ -47,10 +47,12 @@ BtDevice deviceFrom(const QBluetoothDeviceInfo& info, QBluetoothLocalDevice& loc
     BtDevice d;
     d.address = FormatBluetoothAddress(info.address().toUInt64());
     d.name = info.name().left(kMaxNameLength);
-    d.classOfDevice = ClassOfDeviceFromParts(static_cast<int>(info.serviceClasses().toInt()),
-                                             static_cast<int>(info.majorDeviceClass()), info.minorDeviceClass());
+    d.classOfDevice =
+        ClassOfDeviceFromParts(static_cast<int>(info.serviceClasses().toInt()),
+                               static_cast<int>(info.majorDeviceClass()), info.minorDeviceClass());
     d.remembered = info.isCached();
-    d.authenticated = local.isValid() && local.pairingStatus(info.address()) != QBluetoothLocalDevice::Unpaired;
+    d.authenticated =
+        local.isValid() && local.pairingStatus(info.address()) != QBluetoothLocalDevice::Unpaired;
     d.connected = connected.contains(info.address());
     d.channel = 1;
     return d;
@@ -77,7 +79,8 @@ std::vector<BtDevice> QtBluetoothStack::inquiry(QString& error) {
     }
     runOnOwnThread([&] {
         QBluetoothLocalDevice local;
-        const QList<QBluetoothAddress> connected = local.isValid() ? local.connectedDevices() : QList<QBluetoothAddress>{};
+        const QList<QBluetoothAddress> connected =
+            local.isValid() ? local.connectedDevices() : QList<QBluetoothAddress>{};
         QBluetoothDeviceDiscoveryAgent agent;
         agent.setLowEnergyDiscoveryTimeout(kInquiryMs);
         QEventLoop loop;
@@ -133,7 +136,8 @@ std::optional<int> QtBluetoothStack::serialPortChannel(const QString& address) {
     return channel;
 }
 
-std::unique_ptr<Transport> QtBluetoothStack::connectRfcomm(const QString& address, int channel, QString& error) {
+std::unique_ptr<Transport> QtBluetoothStack::connectRfcomm(const QString& address, int channel,
+                                                           QString& error) {
     error.clear();
     const auto device = ParseBluetoothAddress(address);
     if (!device) {
@@ -148,13 +152,13 @@ std::unique_ptr<Transport> QtBluetoothStack::connectRfcomm(const QString& addres
     return RfcommTransport::connectTo(*device, port, kConnectMs, error);
 }
 
-std::unique_ptr<BluetoothStack> MakeSystemBluetoothStack() {
-    return std::make_unique<QtBluetoothStack>();
+std::unique_ptr<BluetoothStack> MakeSystemBluetoothStack(const QString& sysRoot) {
+    return std::make_unique<QtBluetoothStack>(sysRoot + QStringLiteral("/class/bluetooth"));
 }
 
 #else
 
-std::unique_ptr<BluetoothStack> MakeSystemBluetoothStack() {
+std::unique_ptr<BluetoothStack> MakeSystemBluetoothStack(const QString&) {
     return nullptr;
 }
 

@@ -21,7 +21,7 @@ int ClassOfDeviceFromParts(int serviceClasses, int majorClass, int minorClass);
 // kernel RFCOMM socket that the link thread blocks on directly.
 class QtBluetoothStack final : public BluetoothStack {
 public:
-    static constexpr int kInquiryMs = 10240;       // a standard inquiry: 8 x 1.28 s
+    static constexpr int kInquiryMs = 10240; // a standard inquiry: 8 x 1.28 s
     static constexpr int kServiceLookupMs = 15000;
     static constexpr int kConnectMs = 15000;
 

@@ -40,8 +40,8 @@ bool waitFor(int fd, short events, int timeoutMs) {
 
 } // namespace
 
-std::unique_ptr<RfcommTransport> RfcommTransport::connectTo(uint64_t address, int channel, int connectTimeoutMs,
-                                                            QString& error) {
+std::unique_ptr<RfcommTransport> RfcommTransport::connectTo(uint64_t address, int channel,
+                                                            int connectTimeoutMs, QString& error) {
     const int fd = ::socket(AF_BLUETOOTH, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, kProtoRfcomm);
     if (fd < 0) {
         error = BTSerialPortBinding::kCannotCreate;
@@ -56,8 +56,8 @@ std::unique_ptr<RfcommTransport> RfcommTransport::connectTo(uint64_t address, in
     if (r < 0 && (errno == EINPROGRESS || errno == EAGAIN)) {
         int soError = 0;
         socklen_t length = sizeof soError;
-        if (waitFor(fd, POLLOUT, connectTimeoutMs) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 &&
-            soError == 0)
+        if (waitFor(fd, POLLOUT, connectTimeoutMs) &&
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0)
             r = 0;
     }
     if (r < 0) {
@@ -186,7 +186,9 @@ std::unique_ptr<RfcommTransport> RfcommTransport::adopt(int) {
     return nullptr;
 }
 RfcommTransport::~RfcommTransport() = default;
-FtStatus RfcommTransport::configure(const LineSettings&) { return FtStatus::InvalidHandle; }
+FtStatus RfcommTransport::configure(const LineSettings&) {
+    return FtStatus::InvalidHandle;
+}
 FtStatus RfcommTransport::write(std::span<const uint8_t>, size_t& sent) {
     sent = 0;
     return FtStatus::InvalidHandle;
@@ -199,10 +201,18 @@ FtStatus RfcommTransport::queueStatus(size_t& rx, size_t& tx) {
     rx = tx = 0;
     return FtStatus::InvalidHandle;
 }
-FtStatus RfcommTransport::purge(bool, bool) { return FtStatus::InvalidHandle; }
-bool RfcommTransport::waitReadable(int) { return false; }
-FtStatus RfcommTransport::close() { return FtStatus::Ok; }
-bool RfcommTransport::pump() { return false; }
+FtStatus RfcommTransport::purge(bool, bool) {
+    return FtStatus::InvalidHandle;
+}
+bool RfcommTransport::waitReadable(int) {
+    return false;
+}
+FtStatus RfcommTransport::close() {
+    return FtStatus::Ok;
+}
+bool RfcommTransport::pump() {
+    return false;
+}
 
 #endif
 

@@ -1,5 +1,5 @@
-#include "app/DeviceContext.h"
 #include "app/DirectLinkPaths.h"
+#include "app/DeviceContext.h"
 #include "controllers/SuperModeKey.h"
 #include "link/AdapterKinds.h"
 #include "readers/Cipher.h"
@@ -81,7 +81,8 @@ struct Controller {
             return {};
         switch (m[5]) {
         case 1:
-            return answerConfig ? std::vector<Bytes>{ArdelScriptedPeer::answer(id8, 7)} : std::vector<Bytes>{};
+            return answerConfig ? std::vector<Bytes>{ArdelScriptedPeer::answer(id8, 7)}
+                                : std::vector<Bytes>{};
         case 20:
             if (!answerVersion)
                 return {};
@@ -93,7 +94,8 @@ struct Controller {
             return {ArdelScriptedPeer::answer(id8, 28, data)};
         }
         case 9:
-            return {ArdelScriptedPeer::answer(id8, 10, {static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8)})};
+            return {ArdelScriptedPeer::answer(id8, 10,
+                                              {static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8)})};
         default:
             return {ArdelScriptedPeer::answer(id8, 7)};
         }
@@ -117,7 +119,9 @@ public:
         }
     }
     ~WorkingDirectory() { QDir::setCurrent(previous_); }
-    static MaintenanceKey key() { return *ParseSuperModeKey("11,22,33,44,55,66,77,88,99,110,121,132,143,154,165,176"); }
+    static MaintenanceKey key() {
+        return *ParseSuperModeKey("11,22,33,44,55,66,77,88,99,110,121,132,143,154,165,176");
+    }
 
 private:
     QTemporaryDir dir_;
@@ -218,7 +222,8 @@ TEST_F(DirectPathsTest, UnansweredStepsAskWhenStopOnErrorIsOn) {
     ctx.options.stopOnError = true;
     ui.answers = {Answer::Retry, Answer::Abort};
     EXPECT_FALSE(GetRightsDirect(ctx, i, 5));
-    EXPECT_EQ(ui.questions, (QStringList{"Zařízení 7 neodpovídá (0). Opakovat?", "Zařízení 7 neodpovídá (0). Opakovat?"}));
+    EXPECT_EQ(ui.questions,
+              (QStringList{"Zařízení 7 neodpovídá (0). Opakovat?", "Zařízení 7 neodpovídá (0). Opakovat?"}));
 
     controller->answerConfig = true;
     controller->answerLevel = false;
@@ -242,7 +247,8 @@ TEST_F(DirectPathsTest, ClosedUsbLinkIsOpenedAgainFirst) {
 TEST_F(DirectPathsTest, SuperModeAnswersTheChallengeWithTheMaintenanceKey) {
     WorkingDirectory here(true);
     openUsb();
-    controller->superModeResponse = SuperModeChallengeResponse(WorkingDirectory::key(), controller->challenge);
+    controller->superModeResponse =
+        SuperModeChallengeResponse(WorkingDirectory::key(), controller->challenge);
     const size_t i = listController();
     EXPECT_TRUE(EnterSuperModeDirect(ctx, i));
     EXPECT_EQ(ctx.accessLevel(), 90);
@@ -352,7 +358,8 @@ TEST_F(BluetoothSearchTest, ListsTheControllersFoundByRadio) {
         tried << address;
         EXPECT_EQ(channel, 1);
     }
-    EXPECT_EQ(tried, (QStringList{"00:1A:7D:DA:71:13", "00:1A:7D:DA:71:14", "00:1A:7D:DA:71:15", "00:1A:7D:DA:71:16"}));
+    EXPECT_EQ(tried, (QStringList{"00:1A:7D:DA:71:13", "00:1A:7D:DA:71:14", "00:1A:7D:DA:71:15",
+                                  "00:1A:7D:DA:71:16"}));
     // "Cannot connect" is what a device out of reach says; anything else is shown.
     EXPECT_TRUE(ui.messageTexts().contains("Cannot create socket"));
     EXPECT_FALSE(ui.messageTexts().contains("Cannot connect"));

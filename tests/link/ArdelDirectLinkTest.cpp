@@ -37,8 +37,9 @@ struct DirectLink {
         transport = t.get();
         link.attach(std::move(t));
         link.setAdapterKind(kind);
-        peer = std::make_unique<ArdelScriptedPeer>(
-            *transport, kind == AdapterBluetooth ? ArdelScriptedPeer::Wire::Text : ArdelScriptedPeer::Wire::Raw);
+        peer = std::make_unique<ArdelScriptedPeer>(*transport, kind == AdapterBluetooth
+                                                                   ? ArdelScriptedPeer::Wire::Text
+                                                                   : ArdelScriptedPeer::Wire::Raw);
     }
 };
 
@@ -84,7 +85,8 @@ TEST_F(TextFramingTest, RepliesThatAreNoMessage) {
 }
 
 TEST_F(TextFramingTest, LowerCaseDigitsAndLineEndsBetweenMessages) {
-    d.transport->deliverAfter(5, ArdelScriptedPeer::ascii("Message:0700ff0800071e2d\r\nMessage:0200FF0700050D\r\n"));
+    d.transport->deliverAfter(
+        5, ArdelScriptedPeer::ascii("Message:0700ff0800071e2d\r\nMessage:0200FF0700050D\r\n"));
     ASSERT_TRUE(d.ardel.ArdelReceive(m, 200));
     EXPECT_EQ(m.type(), 7);
     EXPECT_EQ(m[6], 0x1E);
@@ -158,7 +160,9 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(UsbAndBluetooth, DirectRequestTest,
                          ::testing::Values(int(AdapterArdel2015Usb), int(AdapterBluetooth)),
-                         [](const auto& info) { return info.param == AdapterBluetooth ? "Bluetooth" : "Usb"; });
+                         [](const auto& info) {
+                             return info.param == AdapterBluetooth ? "Bluetooth" : "Usb";
+                         });
 
 // A controller with ID 9 that answers every request the way the operations expect.
 std::vector<Bytes> controller(const Bytes& m) {
@@ -187,7 +191,8 @@ TEST_P(DirectRequestTest, EachRequestsBytes) {
     } cases[] = {
         {"enter configuration", [](ArdelLink& a) { EXPECT_EQ(a.ArdelEnterConfig(5), 0); },
          withCheck({1, 5, 255, 9, 0, 1, 0x55, 0xAA})},
-        {"short command", [](ArdelLink& a) { a.ArdelShortCommand(5, 3, 0); }, withCheck({3, 5, 255, 8, 0, 3, 0})},
+        {"short command", [](ArdelLink& a) { a.ArdelShortCommand(5, 3, 0); },
+         withCheck({3, 5, 255, 8, 0, 3, 0})},
         {"version to destination 0", [](ArdelLink& a) { EXPECT_EQ(a.ArdelVersion(), "14.6.2018"); },
          withCheck({1, 0, 255, 7, 0, 20})},
         {"ID and name, unit 0 sent as 1",
@@ -197,13 +202,15 @@ TEST_P(DirectRequestTest, EachRequestsBytes) {
              EXPECT_EQ(who.name, "Vstup");
          },
          withCheck({1, 1, 255, 7, 0, 28})},
-        {"unit type", [](ArdelLink& a) { EXPECT_EQ(a.ArdelQueryType(9), 50); }, withCheck({1, 9, 255, 7, 0, 9})},
+        {"unit type", [](ArdelLink& a) { EXPECT_EQ(a.ArdelQueryType(9), 50); },
+         withCheck({1, 9, 255, 7, 0, 9})},
         {"memory size", [](ArdelLink& a) { a.ArdelReadMemorySize(9); }, withCheck({3, 9, 255, 8, 0, 11, 0})},
         {"page commit", [](ArdelLink& a) { EXPECT_TRUE(a.ArdelCommitPage(5, 0x1400)); },
          withCheck({1, 5, 255, 13, 0, 26, 0x00, 0x14, 0, 0, 0, 0})},
         {"erase records", [](ArdelLink& a) { EXPECT_TRUE(a.ArdelEraseRecords(5, 0)); },
          withCheck({1, 5, 255, 7, 0, 25})},
-        {"restart", [](ArdelLink& a) { EXPECT_TRUE(a.ArdelRestart(1, 100)); }, withCheck({1, 1, 255, 7, 0, 11})},
+        {"restart", [](ArdelLink& a) { EXPECT_TRUE(a.ArdelRestart(1, 100)); },
+         withCheck({1, 1, 255, 7, 0, 11})},
     };
     for (const auto& c : cases) {
         d.peer->messages.clear();
@@ -275,7 +282,8 @@ TEST_P(DirectRequestTest, ReadMemoryWalksThirtyTwoBytePieces) {
     EXPECT_EQ(buffer, Bytes(memory->image.begin() + 0x100, memory->image.begin() + 0x164));
     // Configuration mode first; every request is 12 bytes long.
     EXPECT_EQ(d.peer->messages.front()[5], 1);
-    EXPECT_EQ(test::withCommand(d.peer->messages, 1, 27).front(), withCheck({1, 9, 255, 12, 0, 27, 0, 1, 0, 0, 32}));
+    EXPECT_EQ(test::withCommand(d.peer->messages, 1, 27).front(),
+              withCheck({1, 9, 255, 12, 0, 27, 0, 1, 0, 0, 32}));
 }
 
 TEST_P(DirectRequestTest, ReadMemoryTakesOnlyWhatAnAnswerHolds) {

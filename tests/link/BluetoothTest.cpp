@@ -30,8 +30,9 @@ TEST(BluetoothAddressTest, TextFormMostSignificantByteFirst) {
 }
 
 TEST(BluetoothAddressTest, OnlySixHexadecimalFields) {
-    for (const char* bad : {"", "00:1A:7D:DA:71", "00:1A:7D:DA:71:13:00", "00:1A:7D:DA:71:", "00:1A:7D:DA:71:113",
-                            "00:1A:7D:DA:71:G3", "00:1A:7D:DA:71:+3", "00:1A:7D:DA:71: 3", "00-1A-7D-DA-71-13"})
+    for (const char* bad :
+         {"", "00:1A:7D:DA:71", "00:1A:7D:DA:71:13:00", "00:1A:7D:DA:71:", "00:1A:7D:DA:71:113",
+          "00:1A:7D:DA:71:G3", "00:1A:7D:DA:71:+3", "00:1A:7D:DA:71: 3", "00-1A-7D-DA-71-13"})
         EXPECT_FALSE(ParseBluetoothAddress(QString::fromLatin1(bad))) << bad;
     EXPECT_EQ(NormalizeBluetoothAddress("kein"), "kein");
 }
@@ -42,8 +43,8 @@ TEST(BluetoothClassTest, ControllersAreUncategorisedWithoutMinorClass) {
         bool controller;
     } cases[] = {
         {0x001F00, true},  {0x001F01, true},  {0x001F03, true}, // format bits do not count
-        {0x201F00, true},                                      // a service bit does not either
-        {0x001F04, false}, {0x5A020C, false},                  // minor class set; a telephone
+        {0x201F00, true},                                       // a service bit does not either
+        {0x001F04, false}, {0x5A020C, false},                   // minor class set; a telephone
         {0x000F00, false}, {0x000000, false},
     };
     for (const auto& c : cases)

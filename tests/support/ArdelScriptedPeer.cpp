@@ -16,7 +16,8 @@ int hexValue(uint8_t c) {
 }
 } // namespace
 
-ArdelScriptedPeer::ArdelScriptedPeer(ScriptedTransport& transport, Wire wire) : transport_(transport), wire_(wire) {
+ArdelScriptedPeer::ArdelScriptedPeer(ScriptedTransport& transport, Wire wire)
+    : transport_(transport), wire_(wire) {
     transport_.onWrite = [this](const Bytes& frame) {
         Bytes m;
         if (wire_ == Wire::Raw) {
@@ -24,8 +25,8 @@ ArdelScriptedPeer::ArdelScriptedPeer(ScriptedTransport& transport, Wire wire) : 
         } else {
             // The program writes upper-case digits and ends with "\r\n".
             const size_t n = frame.size();
-            if (n < 10 || std::memcmp(frame.data(), "Message:", 8) != 0 || frame[n - 2] != '\r' || frame[n - 1] != '\n' ||
-                (n - 10) % 2 != 0) {
+            if (n < 10 || std::memcmp(frame.data(), "Message:", 8) != 0 || frame[n - 2] != '\r' ||
+                frame[n - 1] != '\n' || (n - 10) % 2 != 0) {
                 undecoded.push_back(frame);
                 return;
             }

@@ -18,7 +18,7 @@ public:
 
     std::function<std::vector<Bytes>(const Bytes& message)> respond;
     int delayMs = 2;
-    std::vector<Bytes> messages; // every message the program sent, decoded
+    std::vector<Bytes> messages;  // every message the program sent, decoded
     std::vector<Bytes> undecoded; // writes that were no message
 
     // A type 7 answer from `source` to the PC: [7, 255, source, N, 0, code, data..., check].

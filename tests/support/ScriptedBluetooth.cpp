@@ -14,7 +14,8 @@ std::vector<BtDevice> ScriptedBluetooth::inquiry(QString& error) {
     return devices;
 }
 
-std::unique_ptr<Transport> ScriptedBluetooth::connectRfcomm(const QString& address, int channel, QString& error) {
+std::unique_ptr<Transport> ScriptedBluetooth::connectRfcomm(const QString& address, int channel,
+                                                            QString& error) {
     connects.emplace_back(address, channel);
     if (auto it = refuse.find(address); it != refuse.end()) {
         error = it->second;
