@@ -1,5 +1,7 @@
 #include "sim/ArdelV1UsbPort.h"
 
+#include "app/FactorySettings.h"
+
 #include <algorithm>
 
 namespace vesk::sim {
@@ -93,11 +95,36 @@ constexpr int64_t kInterByteTimeoutMs = 50;
 } // namespace
 
 ArdelV1UsbPort::ArdelV1UsbPort(std::shared_ptr<ArdelV1Controller> controller)
-    : controller_(std::move(controller)) {
+    : controller_(std::move(controller)),
+      boot_(*this, BootloaderSpec::ardelV1(),
+            [this](Bytes bytes, int64_t atMs) { send(std::move(bytes), atMs); }) {
     pacedBaud = 115200;
+    boot_.onFirmwareStart = [this](int64_t, bool updated) { firmwareStarts(updated); };
+}
+
+void ArdelV1UsbPort::firmwareStarts(bool updated) {
+    if (!updated)
+        return;
+    // New firmware starts from its own defaults: the configuration block the update wrote into
+    // the EEPROM, no cards, the factory code table.
+    ArdelV1Controller& c = *controller_;
+    std::copy_n(boot_.eeprom().begin(), std::min(c.config.size(), boot_.eeprom().size()), c.config.begin());
+    c.eraseCards();
+    c.setCodeTable(FactorySettings::current().codeTable);
+    c.restart();
+    if (const auto& d = boot_.spec.firmwareAfterUpdate) {
+        c.firmwareDay = d->day();
+        c.firmwareMonth = d->month();
+        c.firmwareYear = d->year();
+    }
 }
 
 void ArdelV1UsbPort::onHostBytes(std::span<const uint8_t> bytes, int64_t nowMs) {
+    if (boot_.hasPort()) {
+        bytes = bytes.subspan(boot_.fromHost(bytes, nowMs));
+        if (bytes.empty())
+            return;
+    }
     if (!rx_.empty() && nowMs - lastRxMs_ > kInterByteTimeoutMs)
         rx_.clear();
     lastRxMs_ = nowMs;
@@ -118,6 +145,11 @@ void ArdelV1UsbPort::onHostBytes(std::span<const uint8_t> bytes, int64_t nowMs) 
         rx_.erase(rx_.begin(), rx_.begin() + static_cast<ptrdiff_t>(rest + 1));
         frames.push_back(frame);
         handle(frame, nowMs);
+        if (boot_.hasPort()) {
+            rx_.erase(rx_.begin(), rx_.begin() + static_cast<ptrdiff_t>(boot_.fromHost(rx_, nowMs)));
+            if (boot_.hasPort())
+                return;
+        }
     }
 }
 
@@ -282,6 +314,10 @@ void ArdelV1UsbPort::handle(const std::vector<uint8_t>& f, int64_t nowMs) {
     case kRestart:
         status(kDone, nowMs);
         c.restart();
+        // The configuration block lives in the EEPROM, where the bootloader sees it.
+        std::copy_n(c.config.begin(), std::min(c.config.size(), boot_.eeprom().size()),
+                    boot_.eeprom().begin());
+        boot_.restart(nowMs);
         break;
     case kShowText:
         c.displayText = QString::fromLatin1(reinterpret_cast<const char*>(f.data() + 1), 16);

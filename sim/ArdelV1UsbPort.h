@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/ArdelV1Controller.h"
+#include "sim/Bootloader.h"
 #include "sim/SimEndpoint.h"
 
 #include <memory>
@@ -16,6 +17,8 @@ public:
     explicit ArdelV1UsbPort(std::shared_ptr<ArdelV1Controller> controller);
 
     ArdelV1Controller& controller() { return *controller_; }
+    // Its bootloader: the restart command listens for "BOOTLDR" before the firmware runs again.
+    Bootloader& bootloader() { return boot_; }
 
     // Faults a test can provoke.
     struct Faults {
@@ -42,11 +45,13 @@ private:
     void reply(std::vector<uint8_t> bytes, int64_t nowMs, int delayMs = 1);
     void status(uint8_t code, int64_t nowMs, int delayMs = 1);
     void sendBlock(uint8_t code, std::span<const uint8_t> source, uint32_t offset, int64_t nowMs);
+    void firmwareStarts(bool updated);
 
     std::shared_ptr<ArdelV1Controller> controller_;
     std::vector<uint8_t> rx_;
     int64_t lastRxMs_ = 0;
     int64_t recordEraseStartMs_ = 0;
+    Bootloader boot_;
 };
 
 } // namespace vesk::sim

@@ -51,7 +51,13 @@ uint8_t voltsToByte(double volts) {
 } // namespace
 
 Configurator::Configurator(std::shared_ptr<Installation> installation)
-    : installation_(std::move(installation)), bus_(*installation_, *this, *this) {}
+    : installation_(std::move(installation)), bus_(*installation_, *this, *this),
+      boot_(*this,
+            installation_->configurator.bootloader.value_or(
+                BootloaderSpec::configurator(installation_->configurator.hardware)),
+            [this](Bytes bytes, int64_t atMs) { send(std::move(bytes), atMs); }) {
+    boot_.onFirmwareStart = [this](int64_t, bool updated) { firmwareStarts(updated); };
+}
 
 void Configurator::opened(int64_t nowMs) {
     SimEndpoint::opened(nowMs);
@@ -61,6 +67,7 @@ void Configurator::opened(int64_t nowMs) {
 
 void Configurator::onHostBytes(std::span<const uint8_t> bytes, int64_t nowMs) {
     input_.insert(input_.end(), bytes.begin(), bytes.end());
+    handToBootloader();
     parseInput();
     cancel(inputTimer_);
     inputTimer_ = 0;
@@ -100,7 +107,23 @@ void Configurator::parseInput() {
         const Bytes frame(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(total));
         input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(total));
         handleFrame(frame);
+        handToBootloader();
     }
+}
+
+void Configurator::handToBootloader() {
+    if (!boot_.hasPort() || input_.empty())
+        return;
+    const size_t used = boot_.fromHost(input_, now());
+    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+void Configurator::firmwareStarts(bool updated) {
+    const std::optional<QDate>& date = boot_.spec.firmwareAfterUpdate;
+    if (updated && date)
+        installation_->configurator.firmwareDate = *date;
+    // The reset's reply comes from the firmware once it runs.
+    reply({RpReset});
 }
 
 void Configurator::handleFrame(std::span<const uint8_t> f) {
@@ -111,7 +134,10 @@ void Configurator::handleFrame(std::span<const uint8_t> f) {
     switch (f[0]) {
     case FrReset:
         reset();
-        reply({RpReset});
+        if (boot_.spec.present)
+            boot_.restart(now()); // the firmware replies 255 when the bootloader lets it run
+        else
+            reply({RpReset});
         return;
     case FrBusMessage:
         sendBusMessage(f);
@@ -171,12 +197,18 @@ void Configurator::handleFrame(std::span<const uint8_t> f) {
     case FrMeasureLine: {
         if (!isV2())
             break;
+        if (int& n = installation_->configurator.unansweredMeasurements; n != 0) {
+            if (n > 0)
+                --n;
+            return;
+        }
         // Line voltage, then the high and low level of the data seen on it.
         const uint8_t line = voltsToByte(spec.lineVolts);
         if (installation_->shortOnLineD)
             reply({RpLine, line, 0, 0});
         else
-            reply({RpLine, line, line, voltsToByte(0.3)});
+            reply({RpLine, line, voltsToByte(spec.lineHighVolts.value_or(spec.lineVolts)),
+                   voltsToByte(spec.lineLowVolts)});
         return;
     }
     case FrCard: {
@@ -298,6 +330,8 @@ void Configurator::afterDelivery() {
 }
 
 void Configurator::heard(const Bytes& msg, const UnitFirmware* from) {
+    if (boot_.hasPort())
+        return; // the firmware is not running
     const ConfiguratorBehaviour& b = installation_->behaviour;
     if (!isWellFormed(msg)) {
         if (!b.passBadCheckBytes || msg.size() < kMinMessage) {

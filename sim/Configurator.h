@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/Bootloader.h"
 #include "sim/Bus.h"
 #include "sim/Installation.h"
 #include "sim/SimEndpoint.h"
@@ -21,6 +22,8 @@ public:
 
     Installation& installation() { return *installation_; }
     Bus& bus() { return bus_; }
+    // Its bootloader: a reset listens for "BOOTLDR" before the firmware answers 255.
+    Bootloader& bootloader() { return boot_; }
 
     uint8_t address() const { return installation_->configurator.address; }
     uint8_t receiveMode() const { return receiveMode_; }
@@ -70,6 +73,8 @@ private:
     uint8_t pollAgainCode();
     Bytes settingsData() const;
     bool isV2() const { return installation_->configurator.hardware >= 2; }
+    void handToBootloader();
+    void firmwareStarts(bool updated);
 
     std::shared_ptr<Installation> installation_;
     Bus bus_;
@@ -101,6 +106,8 @@ private:
     int scanNext_ = 0, scanLast_ = 0, scanFound_ = 0, scanSinceProgress_ = 0;
     uint64_t scanTimer_ = 0;
     std::optional<uint8_t> pendingProgress_;
+
+    Bootloader boot_;
 };
 
 } // namespace vesk::sim

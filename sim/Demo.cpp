@@ -13,7 +13,10 @@ std::unique_ptr<AdapterSource> makeDemoAdapterSource(Clock& clock) {
     source->addInstallationAdapters();
     // A v1 controller attached by its own USB port.
     auto ardel1 = std::make_shared<ArdelV1Controller>();
-    source->add(QString::fromLatin1(kArdelV1Description), std::make_shared<ArdelV1UsbPort>(ardel1));
+    auto ardel1Port = std::make_shared<ArdelV1UsbPort>(ardel1);
+    // An update shows in the version the controller answers afterwards.
+    ardel1Port->bootloader().spec.firmwareAfterUpdate = QDate(2025, 5, 20);
+    source->add(QString::fromLatin1(kArdelV1Description), ardel1Port);
     return source;
 }
 

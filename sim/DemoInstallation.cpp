@@ -17,6 +17,9 @@ Setting=0x10
 LineVolts=5.0
 Card=40 01 23 45 67 89 AB
 
+[ConfiguratorBootloader]
+FirmwareAfterUpdate=20.5.2025
+
 [UsbRfidReader]
 Present=1
 Card=0415A3C2D1

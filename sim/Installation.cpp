@@ -206,7 +206,7 @@ bool readPollAgain(SectionReader& r, PollAgain& out) {
     return true;
 }
 
-bool readInstallation(const IniFile& ini, Installation& inst, QString* error) {
+bool readInstallation(const IniFile& ini, const QString& baseDir, Installation& inst, QString* error) {
     SectionReader r(ini, QStringLiteral("Installation"), error);
     ConfiguratorBehaviour& b = inst.behaviour;
     readPollAgain(r, b.pollAgain);
@@ -251,10 +251,21 @@ bool readInstallation(const IniFile& ini, Installation& inst, QString* error) {
     cs.address = static_cast<uint8_t>(c.integer(QStringLiteral("Address"), cs.address, 0, 255));
     cs.setting = static_cast<uint8_t>(c.integer(QStringLiteral("Setting"), cs.setting, 0, 255));
     cs.lineVolts = c.number(QStringLiteral("LineVolts"), cs.lineVolts);
+    if (c.has(QStringLiteral("LineHighVolts")))
+        cs.lineHighVolts = c.number(QStringLiteral("LineHighVolts"), cs.lineVolts);
+    cs.lineLowVolts = c.number(QStringLiteral("LineLowVolts"), cs.lineLowVolts);
+    cs.unansweredMeasurements =
+        c.integer(QStringLiteral("LineNoAnswer"), cs.unansweredMeasurements, -1, 1000000);
     if (auto card = c.hex(QStringLiteral("Card")))
         cs.card = *card;
     if (c.failed())
         return false;
+    if (ini.sectionExists(QStringLiteral("ConfiguratorBootloader"))) {
+        BootloaderSpec boot = BootloaderSpec::configurator(cs.hardware);
+        if (!readBootloaderSection(ini, QStringLiteral("ConfiguratorBootloader"), baseDir, boot, error))
+            return false;
+        cs.bootloader = std::move(boot);
+    }
 
     SectionReader u(ini, QStringLiteral("UsbRfidReader"), error);
     UsbRfidReaderSpec& rs = inst.rfidReader;
@@ -391,7 +402,7 @@ bool Installation::inject(const QString& spec, QString* error) {
 std::unique_ptr<Installation> Installation::fromIni(const IniFile& ini, const QString& baseDir,
                                                     QString* error) {
     auto inst = std::make_unique<Installation>();
-    if (!readInstallation(ini, *inst, error))
+    if (!readInstallation(ini, baseDir, *inst, error))
         return nullptr;
     for (const QString& section : ini.sections()) {
         if (!section.startsWith(QStringLiteral("Unit"), Qt::CaseInsensitive))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/BootloaderSpec.h"
 #include "sim/Faults.h"
 #include "sim/UnitFirmware.h"
 
@@ -28,6 +29,13 @@ struct ConfiguratorSpec {
     double lineVolts = 5.0;          // version 2: what the line measurement finds
     Bytes card;                      // last medium of its iButton reader: type code, identifier
     QString description = QStringLiteral("Vesk configurator v2");
+    // Version 2: the high and low level of the data on the line (high none: lineVolts).
+    std::optional<double> lineHighVolts;
+    double lineLowVolts = 0.3;
+    // The next n line measurements get no reply; -1: none ever does.
+    int unansweredMeasurements = 0;
+    // Its bootloader; none: the default for the hardware version.
+    std::optional<BootloaderSpec> bootloader;
 };
 
 // Choices the configurator's firmware makes where the PC has to cope with either.

@@ -267,6 +267,7 @@ TEST_F(V1EndToEnd, ClockLastCardProximityAndCommands) {
 
     EXPECT_EQ(RestartV1(link), V1Status::Done);
     EXPECT_FALSE(controller->configMode());
+    clock.sleepMs(200); // the controller starts again (its bootloader listens first)
     EXPECT_EQ(SetV1Clock(link, set), V1Status::Refused);
 }
 
