@@ -209,13 +209,26 @@ bool ReinitialiseBluetooth(DeviceContext& ctx, size_t index) {
     return ardel.ArdelInit(kTypeArdel2015);
 }
 
-bool ConnectUnitBluetooth(DeviceContext& ctx, size_t index) {
-    if (ctx.link.adapterKind() != AdapterBluetooth)
-        return false;
-    ctx.bluetooth.closeSocket();
-    if (!validIndex(ctx, index) || ctx.units[index].type != kTypeArdel2015)
+void BluetoothBeforeOpenUnit(DeviceContext& ctx, size_t) {
+    if (ctx.link.adapterKind() == AdapterBluetooth)
+        ctx.bluetooth.closeSocket();
+}
+
+bool BluetoothAfterOpenUnit(DeviceContext& ctx, size_t index) {
+    if (ctx.link.adapterKind() != AdapterBluetooth || !validIndex(ctx, index) ||
+        ctx.units[index].type != kTypeArdel2015)
         return false;
     return ctx.bluetooth.connectListed(ctx.units[index].btAddress);
+}
+
+bool ConnectUnitBluetooth(DeviceContext& ctx, size_t index) {
+    BluetoothBeforeOpenUnit(ctx, index);
+    return BluetoothAfterOpenUnit(ctx, index);
+}
+
+void BluetoothClose(DeviceContext& ctx) {
+    if (ctx.link.adapterKind() == AdapterBluetooth)
+        ctx.bluetooth.closeSocket();
 }
 
 void EndConfigDirect(DeviceContext& ctx, size_t index) {

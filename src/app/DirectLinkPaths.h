@@ -37,6 +37,12 @@ bool ReinitialiseBluetooth(DeviceContext& ctx, size_t index);
 // Opening a listed unit with AdapterKind 6: the socket is closed, and for an Ardel 2015 unit a
 // new one is connected to its Bluetooth address. True when connected.
 bool ConnectUnitBluetooth(DeviceContext& ctx, size_t index);
+// The same in the two steps of the main window: before the unit is loaded into its window
+// (close the socket) and after (connect an Ardel 2015 unit). Nothing happens unless AdapterKind is 6.
+void BluetoothBeforeOpenUnit(DeviceContext& ctx, size_t index);
+bool BluetoothAfterOpenUnit(DeviceContext& ctx, size_t index);
+// The main window closes: the socket goes (AdapterKind 6).
+void BluetoothClose(DeviceContext& ctx);
 // The window's end of configuration over the direct link: Bluetooth re-initialisation, purge
 // (USB), short command 5 with value 0; the access level becomes 0.
 void EndConfigDirect(DeviceContext& ctx, size_t index);

@@ -434,6 +434,28 @@ TEST_F(BluetoothSearchTest, EndConfigurationVisitsEveryListedController) {
     EXPECT_FALSE(ctx.link.isOpen());
 }
 
+TEST_F(BluetoothSearchTest, OpeningAListedControllerConnectsToIt) {
+    WorkingDirectory here(false);
+    addController("00:1A:7D:DA:71:13", 5, "Vchod");
+    ctx.options.config = false;
+    BluetoothSearch(ctx);
+    ASSERT_EQ(ctx.units.size(), 1u);
+    ctx.units.appendFoundUnit(2, 39);
+    const size_t connectsBefore = stack.connects.size();
+
+    EXPECT_TRUE(ConnectUnitBluetooth(ctx, 0));
+    EXPECT_TRUE(ctx.bluetooth.connected());
+    EXPECT_EQ(stack.connects.size(), connectsBefore + 1);
+    // Another type only closes the socket.
+    EXPECT_FALSE(ConnectUnitBluetooth(ctx, 1));
+    EXPECT_FALSE(ctx.link.isOpen());
+    EXPECT_EQ(stack.connects.size(), connectsBefore + 1);
+    // A controller the last inquiry did not report.
+    ctx.units[0].btAddress = QStringLiteral("00:1A:7D:DA:71:99");
+    EXPECT_FALSE(ConnectUnitBluetooth(ctx, 0));
+    EXPECT_EQ(ui.messageTexts().back(), "Zařízení nenalezeno");
+}
+
 TEST_F(DirectPathsTest, EndConfigurationOnTheUsbPortUsesTheSelectedController) {
     openUsb();
     listController();
