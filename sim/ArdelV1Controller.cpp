@@ -5,8 +5,6 @@
 #include "readers/Cipher.h"
 #include "readers/SecureRandom.h"
 
-#include <QStringList>
-
 #include <algorithm>
 
 namespace vesk::sim {
@@ -30,19 +28,44 @@ ArdelV1Controller::ArdelV1Controller(const Options& options)
     : firmwareDay(options.firmwareDay), firmwareMonth(options.firmwareMonth),
       firmwareYear(options.firmwareYear), options_(options),
       capacity_(std::clamp(options.capacity, 0, 65535)), clockBase_(options.clockStart) {
-    // Factory configuration: unit 1, lock 3 s, proximity 20/15/5, backlight 30 s, flags 123 and 3,
-    // two cards that cannot be deleted at the keypad.
-    const uint8_t head[13] = {1, 30, 20, 15, 5, 30, 123, 3, 0, 2, 0, 0, 0};
-    std::copy(std::begin(head), std::end(head), config.begin());
-    setPassword(FactorySettings::current().password.toUtf8());
-    copyPadded(std::span<uint8_t>(config).subspan(32, 16), QByteArrayLiteral("Vchod"), 0);
-
+    config = factoryConfig(1, FactorySettings::current().password.toUtf8(), QByteArrayLiteral("Vchod"));
     flash.assign(256 + static_cast<size_t>(capacity_) * 32, 0xFF);
     setCodeTable(FactorySettings::current().codeTable);
     records.assign(65536, 0xFF);
     if (options.sampleContents)
         fillSampleContents();
     writeSlot_ = cardCount();
+}
+
+ArdelV1Controller::ArdelV1Controller(const Options& options, std::span<const uint8_t> configBlock,
+                                     std::vector<uint8_t> flashImage, std::vector<uint8_t> recordImage)
+    : flash(std::move(flashImage)), records(std::move(recordImage)), firmwareDay(options.firmwareDay),
+      firmwareMonth(options.firmwareMonth), firmwareYear(options.firmwareYear), options_(options),
+      clockBase_(options.clockStart) {
+    config.fill(0xFF);
+    std::copy_n(configBlock.begin(), std::min(configBlock.size(), config.size()), config.begin());
+    // The code table always exists; the card slots are what follows it.
+    if (flash.size() < 256)
+        flash.resize(256, 0xFF);
+    capacity_ = static_cast<int>(std::min<size_t>((flash.size() - 256) / 32, 65535));
+    flash.resize(256 + static_cast<size_t>(capacity_) * 32);
+    if (options.sampleContents)
+        fillSampleContents();
+    writeSlot_ = cardCount();
+}
+
+std::array<uint8_t, 48> ArdelV1Controller::factoryConfig(uint8_t id, const QByteArray& password,
+                                                         const QByteArray& name) {
+    std::array<uint8_t, 48> block{};
+    const uint8_t head[13] = {id, 30, 20, 15, 5, 30, 123, 3, 0, 2, 0, 0, 0};
+    std::copy(std::begin(head), std::end(head), block.begin());
+    const std::span<uint8_t> pw = std::span<uint8_t>(block).subspan(16, 16);
+    if (password.isEmpty())
+        std::fill(pw.begin(), pw.end(), 0xFF);
+    else
+        copyPadded(pw, password, 0);
+    copyPadded(std::span<uint8_t>(block).subspan(32, 16), name, 0);
+    return block;
 }
 
 void ArdelV1Controller::fillSampleContents() {
@@ -63,10 +86,7 @@ void ArdelV1Controller::fillSampleContents() {
 }
 
 QString ArdelV1Controller::maintenanceKeyText() const {
-    QStringList fields;
-    for (uint8_t b : options_.maintenanceKey)
-        fields << QString::number(b);
-    return fields.join(QLatin1Char(','));
+    return maintenanceKeyLine(options_.maintenanceKey);
 }
 
 bool ArdelV1Controller::unlock(std::span<const uint8_t, 16> password) {
@@ -143,6 +163,29 @@ void ArdelV1Controller::setPassword(const QByteArray& password) {
         copyPadded(field, password, 0);
 }
 
+QByteArray ArdelV1Controller::password() const {
+    if (config[16] == 255)
+        return {};
+    const auto begin = config.begin() + 16;
+    return QByteArray(reinterpret_cast<const char*>(&*begin),
+                      std::find(begin, begin + 16, uint8_t{0}) - begin);
+}
+
+QByteArray ArdelV1Controller::name() const {
+    const auto begin = config.begin() + 32;
+    return QByteArray(reinterpret_cast<const char*>(&*begin),
+                      std::find(begin, begin + 16, uint8_t{0}) - begin);
+}
+
+void ArdelV1Controller::doorCommand(uint8_t argument) {
+    if (argument == firmware::kV1DoorRelease) {
+        doorHeldOpen = false;
+        return;
+    }
+    ++doorOpenings;
+    doorHeldOpen = argument == firmware::kV1DoorHoldOpen;
+}
+
 void ArdelV1Controller::setCard(int index, uint8_t type, const QByteArray& id, const QByteArray& name) {
     std::span<uint8_t> slot = cardSlot(index);
     if (slot.empty())
@@ -154,7 +197,8 @@ void ArdelV1Controller::setCard(int index, uint8_t type, const QByteArray& id, c
 
 void ArdelV1Controller::setRecord(int index, uint8_t event, const QDateTime& when, const QByteArray& id,
                                   const QByteArray& name) {
-    if (index < 0 || index >= 2048)
+    // A record memory given smaller by the installation holds fewer records.
+    if (index < 0 || static_cast<size_t>(index + 1) * 32 > records.size())
         return;
     std::span<uint8_t> r = std::span<uint8_t>(records).subspan(static_cast<size_t>(index) * 32, 32);
     r[0] = event;

@@ -3,7 +3,10 @@
 namespace vesk::sim {
 
 // The built-in demo: one unit of every type the tool edits, one it only lists, and an RFID
-// reader whose password is not the factory one. The same format as an installation file.
+// reader whose password is not the factory one. The controllers know a second password for the
+// cards level; the v1 controller wants a login (no open remote access) and holds cards and
+// records, and its USB port reaches the same controller (Demo.cpp). The same format as an
+// installation file.
 QByteArray Installation::demoText() {
     return QByteArrayLiteral(R"ini(
 [Installation]
@@ -30,12 +33,16 @@ ID=1
 Type=50
 Name=Hlavni vstup
 Version=14.6.2019
+Logins=karty:3
 
 [Unit Sklad]
 ID=2
 Type=39
 Name=Sklad
 Version=13.8.2012
+OpenLevel=0
+Logins=karty:3
+SampleContents=1
 
 [Unit Rozhrani]
 ID=5
@@ -68,6 +75,8 @@ Name=ZL9 alarm
 ID=14
 Type=47
 Name=RT37 sklad
+; notify unit 2, 20 ms bounce, A and B inputs, auto-open A, 3 s auto-open, 1 s relay, sounds 17 and 4, blue LED
+EEPROMData=0E 02 14 07 1E 0A 11 04 02
 
 [Unit Rele]
 ID=20

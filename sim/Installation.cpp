@@ -131,6 +131,42 @@ bool readImage(SectionReader& r, const QString& name, Bytes& image, const QStrin
     return !r.failed();
 }
 
+// Access levels are 1..127: bit 7 of a level answer has a meaning of its own.
+constexpr int kMaxLevel = 127;
+
+// "Level", "Logins" (password:level pairs separated by ';'), "OpenLevel", "Coded",
+// "MaintenanceKey", and for version 1 controllers "SampleContents" and "DoorAnswerType".
+bool readLogins(SectionReader& r, UnitSpec& spec) {
+    spec.passwordLevel = static_cast<uint8_t>(r.integer(QStringLiteral("Level"), 0, 1, kMaxLevel));
+    for (const QString& entry : r.text(QStringLiteral("Logins")).split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype colon = entry.lastIndexOf(u':');
+        int64_t level = 0;
+        const QString password = colon > 0 ? entry.left(colon).trimmed() : QString();
+        if (password.isEmpty() || !IniFile::parseInteger(entry.mid(colon + 1), level) || level < 1 ||
+            level > kMaxLevel) {
+            r.fail(QStringLiteral("Logins"),
+                   QStringLiteral("password:level pairs (level 1..127) separated by ';'"));
+            return false;
+        }
+        spec.logins.push_back({password.toLatin1(), static_cast<uint8_t>(level)});
+    }
+    if (r.has(QStringLiteral("OpenLevel")))
+        spec.openLevel = static_cast<uint8_t>(r.integer(QStringLiteral("OpenLevel"), 0, 0, kMaxLevel));
+    if (r.has(QStringLiteral("Coded")))
+        spec.coded = r.flag(QStringLiteral("Coded"), false);
+    if (auto key = r.hex(QStringLiteral("MaintenanceKey"))) {
+        if (key->size() != spec.maintenanceKey.size())
+            r.fail(QStringLiteral("MaintenanceKey"), QStringLiteral("16 hexadecimal bytes"));
+        else
+            std::copy(key->begin(), key->end(), spec.maintenanceKey.begin());
+    }
+    spec.sampleContents = r.flag(QStringLiteral("SampleContents"), false);
+    spec.doorAnswerType = static_cast<uint8_t>(r.integer(QStringLiteral("DoorAnswerType"), 3, 3, 7));
+    if (spec.doorAnswerType != 3 && spec.doorAnswerType != 7)
+        r.fail(QStringLiteral("DoorAnswerType"), QStringLiteral("3 or 7"));
+    return !r.failed();
+}
+
 bool readUnit(const IniFile& ini, const QString& section, const QString& baseDir, Installation& inst,
               QString* error) {
     SectionReader r(ini, section, error);
@@ -156,7 +192,7 @@ bool readUnit(const IniFile& ini, const QString& section, const QString& baseDir
     if (r.has(QStringLiteral("FlashAnswerCode")))
         spec.traits.flashWriteAnswerCode =
             static_cast<uint8_t>(r.integer(QStringLiteral("FlashAnswerCode"), 14, 0, 255));
-    if (r.failed())
+    if (!readLogins(r, spec))
         return false;
 
     const UnitLayout layout = defaultLayout(spec.type);

@@ -1,6 +1,9 @@
 #include "sim/UnitCatalog.h"
 
 #include "link/UnitTypes.h"
+#include "sim/ArdelV1BusFirmware.h"
+#include "sim/ArdelV1Controller.h"
+#include "sim/Rt37Firmware.h"
 
 #include <algorithm>
 
@@ -9,7 +12,8 @@ namespace vesk::sim {
 UnitLayout defaultLayout(int type) {
     switch (type) {
     case UnitArdelV1:
-        return {.eeprom = 256, .flash = 0, .memory = 32768, .records = 65536, .config = 256};
+        // EEPROM: the configuration block; memory: the code table and 1000 card slots.
+        return {.eeprom = 48, .flash = 0, .memory = 256 + 1000 * 32, .records = 65536, .config = 256};
     case UnitArdel2015:
         return {.eeprom = 256, .flash = 0, .memory = 65536, .records = 65536, .config = 256};
     case UnitReaderInterface:
@@ -37,16 +41,24 @@ UnitTraits defaultTraits(int type) {
         t.hasClock = true;
         t.idChangeWithoutJumper = true;
         t.codeTable = CodeTablePlace::Memory;
+        t.cipherLogin = true;
+        t.passwordLevel = 5; // full
+        t.superMode = type == UnitArdelV1 ? SuperModeForm::KeyInClear : SuperModeForm::ChallengeResponse;
+        t.verifyBlock = type == UnitArdel2015;
         break;
     case UnitReaderInterface:
         t.flashWriteAnswerCode = 7;
         t.codeTable = CodeTablePlace::Flash;
+        t.cipherLogin = true;
+        t.passwordLevel = 1; // memory in clear
         break;
     case UnitPN512:
     case UnitBluetoothReader:
     case UnitRfidReader:
     case UnitZL9:
         t.codeTable = CodeTablePlace::Flash;
+        t.cipherLogin = true;
+        t.passwordLevel = 1;
         break;
     case UnitRT37:
         t.hasPassword = false;
@@ -62,6 +74,11 @@ UnitTraits defaultTraits(int type) {
 void fillFactoryImages(UnitSpec& spec, const Bytes& codeTable) {
     if (!spec.eeprom.empty())
         spec.eeprom[0] = static_cast<uint8_t>(spec.id);
+    if (spec.type == UnitArdelV1) {
+        const auto block =
+            ArdelV1Controller::factoryConfig(static_cast<uint8_t>(spec.id), spec.password, spec.name);
+        std::copy_n(block.begin(), std::min(block.size(), spec.eeprom.size()), spec.eeprom.begin());
+    }
     if (spec.type == UnitRT37 && spec.eeprom.size() >= 9) {
         // Notify unit 7, 50 ms input bounce, no flags or times, sounds 17 and 4, no LED.
         const uint8_t defaults[] = {7, 50, 0, 0, 0, 17, 4, 0};
@@ -82,6 +99,10 @@ void fillFactoryImages(UnitSpec& spec, const Bytes& codeTable) {
 
 std::unique_ptr<UnitFirmware> makeFirmware(UnitSpec spec) {
     switch (spec.type) {
+    case UnitArdelV1:
+        return std::make_unique<ArdelV1BusFirmware>(std::move(spec));
+    case UnitRT37:
+        return std::make_unique<Rt37Firmware>(std::move(spec));
     default:
         return std::make_unique<UnitFirmware>(std::move(spec));
     }

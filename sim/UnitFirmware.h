@@ -1,14 +1,19 @@
 #pragma once
 
+#include "readers/CodeTable.h"
 #include "sim/BusMessage.h"
+#include "sim/MaintenanceKey.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace vesk::sim {
 
@@ -24,10 +29,18 @@ public:
     // Puts msg on the line from the unit, delayMs from now at the earliest.
     virtual void transmit(UnitFirmware& from, Bytes msg, int delayMs) = 0;
     virtual void after(int delayMs, std::function<void()> action) = 0;
+    // A controller's own link (the Ardel 2015's USB port or Bluetooth) rather than the bus: there
+    // the login message carries the password in clear, and the super-mode response comes without
+    // the eight bytes after it.
+    virtual bool direct() const { return false; }
 };
 
 // Where a unit keeps its code table, which the access recovery (bus command 46) restores.
 enum class CodeTablePlace { None, Flash, Memory };
+
+// How a controller takes the maintenance key: in clear in the login message (version 1), or as a
+// response to its challenge (the others).
+enum class SuperModeForm { None, KeyInClear, ChallengeResponse };
 
 // Behaviour that differs between unit types but needs no code of its own.
 struct UnitTraits {
@@ -36,6 +49,16 @@ struct UnitTraits {
     bool idChangeWithoutJumper = false; // bus command 24 works without the programming jumper
     uint8_t flashWriteAnswerCode = 14;  // answer code of FLASH writes (command 14)
     CodeTablePlace codeTable = CodeTablePlace::None;
+    bool cipherLogin = false;  // the challenge (short command 3) and the enciphered login
+    uint8_t passwordLevel = 0; // level the unit's own password grants by default
+    SuperModeForm superMode = SuperModeForm::None;
+    bool verifyBlock = false; // answers short command 26 with a block plain and enciphered
+};
+
+// A further password of a unit and the access level it grants.
+struct LoginLevel {
+    QByteArray password;
+    uint8_t level = 0;
 };
 
 // Everything the installation says about one unit.
@@ -52,6 +75,20 @@ struct UnitSpec {
     bool silent = false;
     Bytes eeprom, flash, memory, records, config;
     UnitTraits traits;
+
+    // Logins (units with the enciphered login).
+    uint8_t passwordLevel = 0;      // level of `password`; 0: the type's default
+    std::vector<LoginLevel> logins; // further passwords with their levels
+    // Level held without a login, and whether level answers carry bit 7 (verify me: the link is
+    // enciphered). A version 1 controller keeps both in its configuration block; given here they
+    // are written there.
+    std::optional<uint8_t> openLevel;
+    std::optional<bool> coded;
+    SimMaintenanceKey maintenanceKey = kDefaultMaintenanceKey; // super mode (controllers)
+    // Version 1 controller: cards and access records as a unit in use holds them, and the type of
+    // the message that answers the enciphered door command (3 or 7).
+    bool sampleContents = false;
+    uint8_t doorAnswerType = 3;
 };
 
 // Timing of a unit's firmware in milliseconds.
@@ -74,8 +111,10 @@ struct UnitEnvironment {
 // The firmware of one bus unit, the part every unit type shares: type and version queries,
 // name, configuration mode with the plain password, leave, restart, access recovery, EEPROM,
 // FLASH, 32-bit memory, records, configuration blocks, short commands, clock read and the ID
-// change. Unit types with commands of their own derive from it and override the handle*()
-// functions, calling the base for everything they leave alone; see UnitCatalog for how a type
+// change; for the types with logins also the challenge (short command 3), the enciphered login
+// and its levels (short command 5), super mode by response to the challenge and the Ardel 2015's
+// verification block (short command 26). Unit types with commands of their own derive from it and override
+// the handle*() functions, calling the base for everything they leave alone; see UnitCatalog for how a type
 // is tied to its class.
 class UnitFirmware {
 public:
@@ -92,29 +131,40 @@ public:
     // the unit is silent or restarting.
     void receive(std::span<const uint8_t> msg, UnitPort& port);
 
-    int id() const { return id_; }
+    // The bus ID; a unit that keeps it in its own memory answers from there.
+    virtual int id() const { return id_; }
     int type() const { return spec_.type; }
     const UnitSpec& spec() const { return spec_; }
-    const QByteArray& name() const { return spec_.name; }
-    const QByteArray& password() const { return spec_.password; }
-    void setPassword(QByteArray password) { spec_.password = std::move(password); }
+    virtual QByteArray name() const { return spec_.name; }
+    // The password that opens configuration mode (empty: none).
+    virtual QByteArray password() const { return spec_.password; }
+    virtual void setPassword(QByteArray password) { spec_.password = std::move(password); }
     bool inConfigMode() const { return configMode_; }
     bool loggedIn() const { return passwordOk_; }
+    // The access level held now (0 without a login), without bit 7.
+    uint8_t level() const;
+    // The table that keys the unit's cipher: the first 256 bytes where the type keeps it.
+    virtual CodeTable codeTable() const;
+    // The login key: the challenge sent last, if any.
+    const std::optional<LoginKey>& loginKey() const { return challenge_; }
 
     bool silent() const { return spec_.silent; }
     void setSilent(bool on) { spec_.silent = on; }
     bool jumper() const { return spec_.jumper; }
     void setJumper(bool on) { spec_.jumper = on; }
 
+    // The images. A unit whose memory lives in a model it shares with another port (the version 1
+    // controller) hands out that model's memory and records here, and an empty EEPROM: its
+    // configuration block is in the model.
     Bytes& eeprom() { return spec_.eeprom; }
     Bytes& flash() { return spec_.flash; }
-    Bytes& memory() { return spec_.memory; }
-    Bytes& records() { return spec_.records; }
+    Bytes& memory() { return *memory_; }
+    Bytes& records() { return *records_; }
     Bytes& configArea() { return spec_.config; }
     const Bytes& eeprom() const { return spec_.eeprom; }
     const Bytes& flash() const { return spec_.flash; }
-    const Bytes& memory() const { return spec_.memory; }
-    const Bytes& records() const { return spec_.records; }
+    const Bytes& memory() const { return *memory_; }
+    const Bytes& records() const { return *records_; }
     const Bytes& configArea() const { return spec_.config; }
 
     // Counters for tests.
@@ -124,6 +174,8 @@ public:
         int ignored = 0;   // well-formed but not understood or not allowed now
         int pageCommits = 0;
         int restarts = 0;
+        int logins = 0;        // enciphered logins granted
+        int refusedLogins = 0; // wrong password, stale challenge, wrong super-mode key
     };
     const Stats& stats() const { return stats_; }
 
@@ -134,14 +186,19 @@ protected:
     virtual bool handleRequest(const MessageView& m, UnitPort& port);
     // Type 3 short commands: command = byte 5, value = byte 6. The acknowledgement is sent.
     virtual bool handleShortCommand(uint8_t command, uint8_t value, const MessageView& m, UnitPort& port);
-    // Type 4 messages (the enciphered login); the acknowledgement is sent.
-    virtual bool handleLoginMessage(const MessageView&, UnitPort&) { return false; }
+    // Type 4 messages (the enciphered login, super mode); the acknowledgement is sent.
+    virtual bool handleLoginMessage(const MessageView& m, UnitPort& port);
     // Number of cards for short command 18; none: the unit does not answer it.
     virtual std::optional<uint32_t> cardCount() const { return std::nullopt; }
     // Bus command 46 with the jumper set: back to the factory password and code table.
     virtual void clearAccess();
     // Configuration mode was entered or left (by command, restart or time-out).
     virtual void configModeChanged(bool /*on*/) {}
+    // Level held without a login, and whether the level answers carry bit 7.
+    virtual uint8_t openLevel() const { return spec_.openLevel.value_or(0); }
+    virtual bool coded() const { return spec_.coded.value_or(false); }
+    // The passwords the unit knows with the levels they grant, its own password first.
+    std::vector<LoginLevel> passwordLevels() const;
 
     // An answer (type 7) to request m with the given code and data, turnaround + extraMs later.
     void answer(UnitPort& port, const MessageView& m, uint8_t code, std::span<const uint8_t> data = {},
@@ -151,8 +208,24 @@ protected:
     void sendMessage(UnitPort& port, Bytes msg, int delayMs);
     void acknowledge(UnitPort& port, const MessageView& m);
     void setConfigMode(bool on);
-    void setId(int id) { id_ = id; }
+    virtual void setId(int id) { id_ = id; }
     QDateTime wallClock(int64_t nowMs) const;
+    // A type 3 message to the PC: [3, dest, ID, 8, 0, code, value, check].
+    void sendStatus(UnitPort& port, uint8_t dest, uint8_t code, uint8_t value, int extraMs = 0);
+    // Takes the challenge for one authentication (a login, super mode, an enciphered command): a
+    // challenge opens at most one, so a recorded message cannot be played again. Nothing when no
+    // challenge is waiting.
+    std::optional<LoginKey> takeChallenge();
+    // Grants a level (after a login or super mode): configuration mode opens and stays open.
+    void grantLevel(uint8_t level);
+    // The level as the unit answers it: bit 7 set when it wants to be verified.
+    uint8_t levelAnswer() const;
+    // Answers a super-mode attempt: [3, dest, ID, 8, 0, 5, 90] and level 90, or refused.
+    void grantSuperMode(bool ok, const MessageView& m, UnitPort& port);
+
+    // The 32-bit memory and the record memory live elsewhere (a model the unit shares with
+    // another port); the images of the spec are no longer used.
+    void shareImages(Bytes& memory, Bytes& records);
 
     // Image access: reads past the end give 0xFF (erased memory), writes past the end are lost.
     static Bytes readImage(const Bytes& image, size_t address, size_t count);
@@ -165,6 +238,13 @@ protected:
 
 private:
     bool handleEnterConfig(const MessageView& m, UnitPort& port);
+    void sendChallenge(uint8_t value, const MessageView& m, UnitPort& port);
+    void handleLogin(const MessageView& m, UnitPort& port);
+    void handleDirectLogin(const MessageView& m, UnitPort& port);
+    std::optional<uint8_t> levelFor(const QByteArray& block, bool randomPadding) const;
+    void answerLogin(std::optional<uint8_t> level, const MessageView& m, UnitPort& port);
+    void handleSuperModeResponse(const MessageView& m, UnitPort& port);
+    void sendVerifyBlock(const MessageView& m, UnitPort& port);
     void handleVersion(const MessageView& m, UnitPort& port);
     void handleEepromWrite(const MessageView& m, UnitPort& port);
     void handleEraseRecords(const MessageView& m, UnitPort& port);
@@ -175,6 +255,12 @@ private:
     int id_;
     bool configMode_ = false;
     bool passwordOk_ = false;
+    uint8_t level_ = 0;
+    std::optional<LoginKey> challenge_;
+    bool challengeTaken_ = false;
+    bool randomPadding_ = false; // the challenge was asked with value 0: the reader login
+    Bytes* memory_ = &spec_.memory;
+    Bytes* records_ = &spec_.records;
     int64_t lastConfigUse_ = 0;
     int64_t restartingUntil_ = 0;
 };

@@ -1,5 +1,8 @@
-// vesk-sim: serves a simulated installation's configurator (or USB RFID reader) on a pty.
+// vesk-sim: serves a simulated installation's configurator (or USB RFID reader, or the USB port
+// of its version 1 controller) on a pty.
 
+#include "sim/ArdelV1BusFirmware.h"
+#include "sim/ArdelV1UsbPort.h"
 #include "sim/Configurator.h"
 #include "sim/Installation.h"
 #include "sim/PtyServer.h"
@@ -27,7 +30,8 @@ void usage(FILE* out) {
                "  --demo                 the built-in demo installation\n"
                "  --installation FILE    an installation file (see sim/README.md)\n"
                "  --print-demo           print the demo installation file and exit\n"
-               "  --adapter configurator|rfid   the device to serve (default configurator)\n"
+               "  --adapter configurator|rfid|ardel1   the device to serve (default configurator);\n"
+               "                         ardel1: the USB port of the first version 1 controller\n"
                "  --paced BAUD           deliver output bytes at this line speed (57600: ~0.174 ms/byte)\n"
                "  --reply-poll 4|7|mix   the reply that tells the PC to poll\n"
                "  --hold-polls           a poll while an answer is awaited waits for it\n"
@@ -135,11 +139,21 @@ int main(int argc, char** argv) {
         device = std::make_shared<Configurator>(installation);
     else if (adapter == QLatin1String("rfid"))
         device = std::make_shared<UsbRfidReader>(installation);
-    else {
-        std::fprintf(stderr, "vesk-sim: --adapter takes configurator or rfid\n");
+    else if (adapter == QLatin1String("ardel1")) {
+        for (const auto& unit : installation->units())
+            if (const auto* v1 = dynamic_cast<const ArdelV1BusFirmware*>(unit.get()); v1 && !device)
+                device = std::make_shared<ArdelV1UsbPort>(v1->controller());
+        if (!device) {
+            std::fprintf(stderr, "vesk-sim: the installation has no version 1 controller (type 39)\n");
+            return 2;
+        }
+    } else {
+        std::fprintf(stderr, "vesk-sim: --adapter takes configurator, rfid or ardel1\n");
         return 2;
     }
-    device->pacedBaud = paced;
+    // The controller's port runs at 115200 Bd unless asked otherwise.
+    if (paced > 0 || adapter != QLatin1String("ardel1"))
+        device->pacedBaud = paced;
 
     PtyServer server(device);
     if (!server.open(&error)) {

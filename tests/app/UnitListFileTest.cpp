@@ -16,9 +16,7 @@ namespace vesk {
 namespace {
 
 QString dataFile(const char* name) {
-    return QFileInfo(QString::fromUtf8(__FILE__))
-        .dir()
-        .filePath(QStringLiteral("data/") + QString::fromUtf8(name));
+    return QStringLiteral(VESK_TEST_SOURCE_DIR "/app/data/") + QString::fromUtf8(name);
 }
 
 QByteArray readAll(const QString& path) {

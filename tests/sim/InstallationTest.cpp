@@ -3,6 +3,7 @@
 #include "app/FactorySettings.h"
 #include "app/IniFile.h"
 #include "link/UnitTypes.h"
+#include "sim/ArdelV1BusFirmware.h"
 #include "sim/Demo.h"
 #include "sim/SimAdapterSource.h"
 #include "sim/UsbRfidReader.h"
@@ -95,6 +96,54 @@ EEPROMData=14 00 01
     EXPECT_EQ(Bytes(rele->eeprom().begin(), rele->eeprom().begin() + 3), (Bytes{0x14, 0, 1}));
 }
 
+TEST(InstallationFile, LoginKeysAndTheV1ControllerBuiltFromItsImages) {
+    QString error;
+    const auto inst = parse(R"(
+[Unit Sklad]
+ID=2
+Type=39
+Name=Sklad
+Password=tajne
+Level=6
+Logins=karty:3; cteni:1
+OpenLevel=3
+Coded=1
+MaintenanceKey=01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10
+MemorySize=576
+RecordsSize=100
+SampleContents=1
+
+[Unit Ctecka]
+ID=10
+Type=60
+)",
+                            &error);
+    ASSERT_TRUE(inst) << qPrintable(error);
+    const auto& v1 = dynamic_cast<const sim::ArdelV1BusFirmware&>(*inst->unit(2));
+    const sim::ArdelV1Controller& c = *v1.controller();
+    EXPECT_EQ(c.password(), QByteArray("tajne"));
+    EXPECT_EQ(c.name(), QByteArray("Sklad"));
+    EXPECT_EQ(c.config[6], 0x6F); // 123 with remote access "cards" (bits 4-5 = 2) and enciphered (bit 2)
+    EXPECT_EQ(c.capacity(), 10);  // (576 - 256) / 32
+    EXPECT_EQ(c.cardCount(), 5);
+    ASSERT_EQ(c.records.size(), 100u); // room for three of the sample records
+    EXPECT_EQ(c.records[64], 2);       // the third: event 2
+    EXPECT_EQ(c.records[96], 0xFF);
+    EXPECT_EQ(c.maintenanceKeyText(), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"));
+    EXPECT_EQ(v1.level(), 3);
+    EXPECT_EQ(v1.spec().passwordLevel, 6);
+    ASSERT_EQ(v1.spec().logins.size(), 2u);
+    EXPECT_EQ(v1.spec().logins[1].password, QByteArray("cteni"));
+    EXPECT_EQ(v1.spec().logins[1].level, 1);
+    // The images now live in the controller.
+    EXPECT_EQ(&v1.memory(), &c.flash);
+    EXPECT_TRUE(v1.eeprom().empty());
+
+    const sim::UnitFirmware* reader = inst->unit(10);
+    EXPECT_EQ(reader->level(), 0);
+    EXPECT_FALSE(reader->spec().coded);
+}
+
 TEST(InstallationFile, ErrorsNameSectionAndKey) {
     const std::pair<QByteArray, QString> cases[] = {
         {"[Unit A]\nType=60\n", QStringLiteral("[Unit A] ID")},
@@ -107,6 +156,14 @@ TEST(InstallationFile, ErrorsNameSectionAndKey) {
         {"[Installation]\nReplyPoll=5\n", QStringLiteral("[Installation] ReplyPoll")},
         {"[Installation]\nFaults=meltdown\n", QStringLiteral("[Installation] Faults")},
         {"[Configurator]\nHardware=3\n", QStringLiteral("[Configurator] Hardware")},
+        {"[Unit A]\nID=4\nType=39\nLevel=0\n", QStringLiteral("[Unit A] Level")},
+        {"[Unit A]\nID=4\nType=39\nLevel=128\n", QStringLiteral("[Unit A] Level")},
+        {"[Unit A]\nID=4\nType=39\nLogins=karty\n", QStringLiteral("[Unit A] Logins")},
+        {"[Unit A]\nID=4\nType=39\nLogins=:3\n", QStringLiteral("[Unit A] Logins")},
+        {"[Unit A]\nID=4\nType=39\nLogins=karty:x\n", QStringLiteral("[Unit A] Logins")},
+        {"[Unit A]\nID=4\nType=39\nOpenLevel=200\n", QStringLiteral("[Unit A] OpenLevel")},
+        {"[Unit A]\nID=4\nType=39\nMaintenanceKey=0102\n", QStringLiteral("[Unit A] MaintenanceKey")},
+        {"[Unit A]\nID=4\nType=39\nDoorAnswerType=5\n", QStringLiteral("[Unit A] DoorAnswerType")},
     };
     for (const auto& [text, where] : cases) {
         QString error;

@@ -2,6 +2,7 @@
 
 #include "app/FactorySettings.h"
 #include "link/UnitTypes.h"
+#include "sim/ArdelV1BusFirmware.h"
 
 #include <numeric>
 
@@ -169,7 +170,8 @@ TEST(UnitIdChange, ControllerWithoutJumperReaderOnlyWithIt) {
     EXPECT_EQ((*a)[2], 2);
     EXPECT_EQ((*a)[5], 7);
     EXPECT_EQ(ardel.id(), 30);
-    EXPECT_EQ(ardel.eeprom()[0], 30);
+    // The version 1 controller keeps its ID in its configuration block.
+    EXPECT_EQ(static_cast<sim::ArdelV1BusFirmware&>(ardel).controller()->config[0], 30);
 
     h.write(busFrame(7, request(9, 24, {31})));
     EXPECT_FALSE(h.awaitMessage(7));
