@@ -43,6 +43,7 @@ struct Controller {
     bool answerConfig = true;
     bool answerLevel = true;
     bool answerVersion = true;
+    uint8_t versionDay = 1, versionMonth = 5, versionYear = 24;
     std::vector<Bytes> heard;
 
     std::vector<Bytes> operator()(const Bytes& m) {
@@ -86,7 +87,7 @@ struct Controller {
         case 20:
             if (!answerVersion)
                 return {};
-            return {ArdelScriptedPeer::answer(id8, 21, {2, 24, 5, 1})};
+            return {ArdelScriptedPeer::answer(id8, 21, {2, versionYear, versionMonth, versionDay})};
         case 28: {
             const QByteArray latin = name.toLatin1();
             std::vector<uint8_t> data{static_cast<uint8_t>(latin.size())};
@@ -493,6 +494,40 @@ struct UsbPortSource final : AdapterSource {
         return t;
     }
 };
+
+TEST_F(DirectPathsTest, UsbPortIsIdentifiedByTheControllersVersion) {
+    auto source = std::make_unique<UsbPortSource>(clock, controller);
+    UsbPortSource* port = source.get();
+    ctx.catalog.addSource(std::move(source));
+    ctx.devices.setSettlingWait(false);
+    ctx.devices.DeviceListTimerTimer();
+    const struct {
+        uint8_t day, month, year;
+        bool oldFirmware;
+    } cases[] = {{14, 6, 18, false}, {13, 6, 18, true}, {1, 1, 19, false}, {31, 12, 17, true}};
+    for (const auto& c : cases) {
+        ui.messages.clear();
+        controller->versionDay = c.day;
+        controller->versionMonth = c.month;
+        controller->versionYear = c.year;
+        ctx.devices.DeviceSelectChange(0);
+        EXPECT_EQ(ctx.link.adapterKind(), AdapterArdel2015Usb);
+        EXPECT_EQ(ctx.devices.infoText(),
+                  QStringLiteral("Verze:%1.%2.%3").arg(c.day).arg(c.month).arg(2000 + c.year));
+        EXPECT_EQ(ui.messageTexts().size(), c.oldFirmware ? 1 : 0) << int(c.day);
+        if (c.oldFirmware)
+            EXPECT_TRUE(ui.messageTexts()[0].startsWith("Starý firmware v Ardel."));
+    }
+    EXPECT_EQ(port->peers.size(), 4u);
+
+    // A port whose controller does not answer is closed again.
+    controller->answerVersion = false;
+    ui.messages.clear();
+    ctx.devices.DeviceSelectChange(0);
+    EXPECT_EQ(ctx.link.adapterKind(), AdapterNone);
+    EXPECT_FALSE(ctx.link.isOpen());
+    EXPECT_TRUE(ui.messageTexts()[0].startsWith("Chyba - Přístupový systém nenalezen"));
+}
 
 TEST_F(DirectPathsTest, WriteAllWritesTheSelectedControllerWithRetries) {
     ctx.catalog.addSource(std::make_unique<UsbPortSource>(clock, controller));
