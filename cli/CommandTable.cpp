@@ -11,6 +11,7 @@ using Group = std::span<const Command> (*)();
 constexpr Group kGroups[] = {
     AdapterCommands,
     UnitCommands,
+    DeviceCommands,
     BluetoothCommands,
     Ardel2015Commands,
 };

@@ -20,6 +20,7 @@ struct Command {
 // The groups; each returns its commands.
 std::span<const Command> AdapterCommands();
 std::span<const Command> UnitCommands();
+std::span<const Command> DeviceCommands();
 std::span<const Command> BluetoothCommands();
 std::span<const Command> Ardel2015Commands();
 

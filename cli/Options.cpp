@@ -22,6 +22,17 @@ bool takeValue(const QStringList& args, qsizetype& i, const QString& name, QStri
     return true;
 }
 
+bool takeNonEmpty(const QStringList& args, qsizetype& i, const QString& name, QString& value,
+                  QString& error) {
+    if (!takeValue(args, i, name, value, error))
+        return false;
+    if (value.isEmpty()) {
+        error = QStringLiteral("Volba %1 vyžaduje jméno souboru").arg(name);
+        return false;
+    }
+    return true;
+}
+
 // The first word is the command, the others its arguments; options may stand anywhere.
 void addWord(Options& options, const QString& word) {
     if (options.command.isEmpty())
@@ -74,6 +85,47 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
                 return false;
             }
             options.tracePath = value;
+        } else if (isOption(arg, QStringLiteral("--password"))) {
+            if (!takeValue(args, i, QStringLiteral("--password"), options.password, error))
+                return false;
+        } else if (isOption(arg, QStringLiteral("--password-file"))) {
+            if (!takeNonEmpty(args, i, QStringLiteral("--password-file"), options.passwordFile, error))
+                return false;
+        } else if (isOption(arg, QStringLiteral("--code-table"))) {
+            if (!takeNonEmpty(args, i, QStringLiteral("--code-table"), options.codeTablePath, error))
+                return false;
+        } else if (isOption(arg, QStringLiteral("--list"))) {
+            if (!takeNonEmpty(args, i, QStringLiteral("--list"), options.listPath, error))
+                return false;
+        } else if (isOption(arg, QStringLiteral("-o")) || isOption(arg, QStringLiteral("--output"))) {
+            const QString name =
+                arg.startsWith(QLatin1String("--")) ? QStringLiteral("--output") : QStringLiteral("-o");
+            if (!takeNonEmpty(args, i, name, options.outputPath, error))
+                return false;
+        } else if (isOption(arg, QStringLiteral("--level"))) {
+            if (!takeValue(args, i, QStringLiteral("--level"), value, error))
+                return false;
+            bool ok = false;
+            const int level = value.toInt(&ok);
+            if (!ok || level < 0 || level > 127) {
+                error = QStringLiteral("Volba --level čeká úroveň 0-127");
+                return false;
+            }
+            options.level = level;
+        } else if (arg == QLatin1String("--fast")) {
+            options.fast = true;
+        } else if (arg == QLatin1String("--step")) {
+            options.step = true;
+        } else if (arg == QLatin1String("--config")) {
+            options.partsGiven = options.config = true;
+        } else if (arg == QLatin1String("--cards")) {
+            options.partsGiven = options.cards = true;
+        } else if (arg == QLatin1String("--records")) {
+            options.partsGiven = options.records = true;
+        } else if (arg == QLatin1String("--auto-end")) {
+            options.autoEnd = true;
+        } else if (arg == QLatin1String("--no-stop")) {
+            options.noStop = true;
         } else if (arg == QLatin1String("--")) {
             for (++i; i < args.size(); ++i)
                 addWord(options, args[i]);
@@ -83,6 +135,10 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
         } else {
             addWord(options, arg);
         }
+    }
+    if (options.fast && options.step) {
+        error = QStringLiteral("Volby --fast a --step nelze použít zároveň");
+        return false;
     }
     if (options.command.isEmpty() && !options.help) {
         error = QStringLiteral("Chybí příkaz");
@@ -100,6 +156,19 @@ QString UsageText() {
                                   "  --adapter TEXT|INDEX   adaptér podle popisu nebo pořadí v seznamu\n"
                                   "  --bluetooth ADRESA     řadič Ardel 2015 přes bluetooth\n"
                                   "  --trace SOUBOR         zapisovat komunikaci (hesla a klíče skryté)\n"
+                                  "  --password HESLO       aktuální heslo (viditelné v seznamu procesů;\n"
+                                  "                         bezpečněji --password-file)\n"
+                                  "  --password-file SOUBOR aktuální heslo z prvního řádku souboru\n"
+                                  "  --code-table SOUBOR    aktuální šifrovací tabulka (.CodeTable)\n"
+                                  "  --list SOUBOR.seznam   začít seznamem jednotek ze souboru\n"
+                                  "  -o SOUBOR.seznam       uložit seznam jednotek po akci\n"
+                                  "  --config --cards --records\n"
+                                  "                         číst/zapisovat právě tyto části řadičů\n"
+                                  "                         (bez nich konfigurace a karty)\n"
+                                  "  --auto-end             ukončit konfiguraci po každé akci\n"
+                                  "  --no-stop              při chybě se neptat a pokračovat\n"
+                                  "  --fast, --step         způsob hledání (search)\n"
+                                  "  --level R              požadovaná úroveň přístupu (login, výchozí 5)\n"
                                   "  -h, --help             tato nápověda\n"
                                   "\n"
                                   "Příkazy:\n");

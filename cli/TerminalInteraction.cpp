@@ -73,6 +73,11 @@ void TerminalProgress::hide() {
     shown_ = false;
 }
 
+void TerminalProgress::clearLine() {
+    if (shown_ && terminal_)
+        put(err_, QStringLiteral("\r\033[K"));
+}
+
 void TerminalProgress::setCaption(const QString& caption) {
     caption_ = caption;
     draw();
@@ -118,7 +123,7 @@ Answer TerminalInteraction::batchAnswer(Buttons buttons) {
 void TerminalInteraction::message(MessageKind kind, const QString& text, const QString& title) {
     if (intercept && intercept(kind, text))
         return;
-    progress_.hide();
+    progress_.clearLine();
     QString line = TerminalText(text);
     if (!title.isEmpty())
         line = title + QStringLiteral(": ") + line;
@@ -137,7 +142,7 @@ Answer TerminalInteraction::ask(const QString& text, Buttons buttons, MessageKin
                 put(err_, prompt + QStringLiteral(": ") + QString::fromUtf8(c.label) + QLatin1Char('\n'));
         return a;
     }
-    progress_.hide();
+    progress_.clearLine();
     for (;;) {
         put(err_, prompt + QStringLiteral("? "));
         std::string line;
@@ -155,7 +160,7 @@ Answer TerminalInteraction::ask(const QString& text, Buttons buttons, MessageKin
 std::optional<PasswordReply> TerminalInteraction::askPassword(const PasswordRequest&) {
     if (!interactive_)
         return std::nullopt;
-    progress_.hide();
+    progress_.clearLine();
     put(err_, QStringLiteral("Heslo: "));
     std::string line;
     const bool ok = readHiddenLine(in_, line);

@@ -14,6 +14,10 @@ public:
     TerminalProgress(std::ostream& err, bool terminal) : err_(err), terminal_(terminal) {}
     void show() override;
     void hide() override;
+    // Clears the progress line so that a message can be printed; the progress stays shown (a
+    // hidden progress window would tell a running loop that the user pressed Stop) and is drawn
+    // again at its next change.
+    void clearLine();
     bool shown() const override { return shown_; }
     void setCaption(const QString& caption) override;
     void setSecondVisible(bool visible) override { second_ = visible; }

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <cstddef>
+#include <span>
+#include <vector>
 
 namespace vesk {
 
@@ -10,7 +12,8 @@ class DeviceContext;
 
 // The main window's device actions as plain operations. Each runs on the link thread while the
 // windows are disabled, talks to the user through the context's Interaction and shows its own
-// progress; the window program and veskctl call the same functions.
+// progress; the window program and veskctl call the same functions. The batch actions leave
+// ctx.resultFlag set when every unit they worked on succeeded.
 
 // "Prohledat" (ProhledatBtn): with the configurator the fast search followed by reading,
 // otherwise the step-by-step search for the adapter kind.
@@ -30,6 +33,18 @@ void WriteAllUnits(DeviceContext& ctx);
 // "Konec konfig." (and "Ukončit přístup?" on closing): end configuration mode on all units.
 void EndConfigAllUnits(DeviceContext& ctx);
 
+// What a batch action achieved for each unit it was asked to work on, in the order asked; a unit
+// not reached (Stop, Abort, no link) is not done.
+struct UnitOutcome {
+    size_t index = 0;
+    int id = 0;
+    bool done = false;
+};
+// "Přečíst prvky v seznamu" for the units at the given list indexes.
+std::vector<UnitOutcome> ReadUnits(DeviceContext& ctx, bool prepareLink, std::span<const size_t> indexes);
+// "Zapsat" for the units at the given list indexes.
+std::vector<UnitOutcome> WriteUnits(DeviceContext& ctx, std::span<const size_t> indexes);
+
 // Common preparation of a unit before a reader window reads or writes it.
 bool PrepareUnit(DeviceContext& ctx, int unitId, int expectedType, QString& password);
 // Change the bus ID of the selected Ardel controller (configurator only).
@@ -38,7 +53,8 @@ bool ChangeArdelId(DeviceContext& ctx, size_t index, int newId);
 // was added to the list.
 bool ChangeReaderId(DeviceContext& ctx, size_t index, int newId, int type);
 
-// Controller login to the required level (configurator, v1 USB port); true when granted.
+// Controller login to the required level (configurator; the Ardel 2015 direct link for kinds 5
+// and 6); true when granted.
 bool GetRights(DeviceContext& ctx, size_t index, int requiredLevel);
 // Super-mode attempt on the record's controller; true when granted.
 bool EnterSuperMode(DeviceContext& ctx, size_t index);

@@ -23,8 +23,13 @@ class UnitList;
 struct DeviceContext;
 
 // Reads or writes the unit at the given list index; true when it succeeded (the operation result
-// flag that the batch operations test).
+// flag that the batch operations test). The batch actions show the progress window around these
+// and take a hidden window for the user's Stop, so an operation leaves it shown (messages are fine).
 using UnitOperation = std::function<bool(DeviceContext&, UnitList&, size_t index)>;
+
+// Parts of a door controller that are read and written on their own, as the option boxes ask.
+enum class UnitPart { Records, Cards, Config, CodeTable };
+using UnitPartOperation = std::function<bool(DeviceContext&, UnitList&, size_t index, UnitPart part)>;
 
 // Everything the program knows about one handled unit type. A type plugs in by filling the slots
 // of its entry: the core fills the record factory and file keys (see UnitTypeRegistry's
@@ -50,7 +55,13 @@ struct UnitTypeEntry {
 
     UnitOperation readUnit;  // read the unit into its record (search and "read all units")
     UnitOperation writeUnit; // write the record into the unit ("write all units")
-    bool hasWindow = false;  // the type's own window exists and can show the unit
+    // Door controllers: read one part into the unit's record (access records, cards, configuration,
+    // the controller's code table) or write one (configuration, cards), over whichever adapter is
+    // open; true when it succeeded. The shell makes the common steps (name, version, capacity,
+    // super mode) and asks for the parts the option boxes name.
+    UnitPartOperation readPart;
+    UnitPartOperation writePart;
+    bool hasWindow = false; // the type's own window exists and can show the unit
 
     QString name() const { return UnitTypeName(code); }
     bool isController() const { return controllerVersion != 0; }

@@ -1,23 +1,175 @@
 #include "units/Rt37Operations.h"
 
+#include "app/BlockTransfer.h"
 #include "app/DeviceContext.h"
+#include "app/ShellOperations.h"
+#include "app/UnitTypeRegistry.h"
+#include "link/AdapterKinds.h"
+#include "units/Rt37Codec.h"
+
+#include <memory>
 
 namespace vesk {
 
-// Placeholders until the transfer operations land.
-bool ReadRt37(DeviceContext& ctx, size_t, TCteckaRT37&) {
-    ctx.ui.showError(QStringLiteral("Tato funkce zatím není k dispozici."));
-    return false;
+namespace {
+constexpr int kBlock = 8;
+constexpr uint16_t kImageAddress = 0;
+
+const QString kReadFailed = QStringLiteral("Chyba při načítání dat z EEPROM");
+const QString kLostSelection =
+    QStringLiteral("Došlo k neočekávané chybě:MainListBox ztratil vybranou položku");
+const QString kWrongRecord = QStringLiteral("Došlo k neočekávané chybě:Ztráta pointeru nebo neplatný typ");
+
+QString writeFailedText(int confirmed) {
+    return QStringLiteral("Chyba při zápisu do EEPROM na adrese %1").arg(confirmed);
 }
 
-bool WriteRt37(DeviceContext& ctx, size_t, int) {
-    ctx.ui.showError(QStringLiteral("Tato funkce zatím není k dispozici."));
-    return false;
+// The RT37 record of a listed unit, or nullptr.
+TCteckaRT37* recordOf(UnitList& units, size_t index) {
+    if (index >= units.size() || units[index].type != UnitRT37)
+        return nullptr;
+    return units[index].settingsAs<TCteckaRT37>();
 }
 
-bool WriteRt37FromList(DeviceContext& ctx, UnitList&, size_t) {
+int readImage(DeviceContext& ctx, int unitId, Rt37Image& image) {
+    return ReadEepromBlocks(ctx.bus, unitId, kImageAddress, image, kBlock);
+}
+
+// The nine bytes at EEPROM 0 of the unit answering at `answeringId`; byte 0 names the unit's ID
+// after the write, and the second block already goes there.
+int writeImage(DeviceContext& ctx, int answeringId, int newId, const TCteckaRT37& record) {
+    const Rt37Image image = EncodeRt37Image(newId, record);
+    return WriteEepromBlocks(ctx.bus, answeringId, kImageAddress, image, kBlock);
+}
+} // namespace
+
+bool Rt37IdValid(int id) {
+    return id >= kRt37MinId && id <= kRt37MaxId;
+}
+
+QString Rt37BadIdText() {
+    return QStringLiteral("Chybně zadané ID (%1-%2)").arg(kRt37MinId).arg(kRt37MaxId);
+}
+
+std::optional<QString> Rt37UnitCheck(const UnitList& units, std::optional<size_t> selected) {
+    if (!selected || *selected >= units.size())
+        return kLostSelection;
+    const TSeznamZarizeni& unit = units[*selected];
+    if (unit.type != UnitRT37 || !unit.settingsAs<TCteckaRT37>())
+        return kWrongRecord;
+    return std::nullopt;
+}
+
+bool ReadRt37(DeviceContext& ctx, size_t index, TCteckaRT37& out) {
+    if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
+        return false;
+    if (index >= ctx.units.size()) {
+        ctx.ui.showError(kLostSelection);
+        return false;
+    }
+    const int id = ctx.units[index].id;
+    QString password = ctx.units[index].password;
+    if (!PrepareUnit(ctx, id, UnitRT37, password))
+        return false;
+    ctx.units[index].password = password;
+    Progress& progress = ctx.ui.progress();
+    progress.setCaption(QStringLiteral("Čtu data"));
+    Rt37Image image{};
+    TCteckaRT37 read;
+    const bool ok =
+        readImage(ctx, id, image) == static_cast<int>(kRt37ImageSize) && DecodeRt37Image(image, read);
+    progress.hide();
+    if (!ok) {
+        ctx.ui.showError(kReadFailed);
+        return false;
+    }
+    out = read;
+    return true;
+}
+
+bool WriteRt37(DeviceContext& ctx, size_t index, int oldId) {
+    if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
+        return false;
+    const TCteckaRT37* record = recordOf(ctx.units, index);
+    if (!record) {
+        ctx.ui.showError(kWrongRecord);
+        return false;
+    }
+    QString password = ctx.units[index].password;
+    if (!PrepareUnit(ctx, oldId, UnitRT37, password))
+        return false;
+    ctx.units[index].password = password;
+    Progress& progress = ctx.ui.progress();
+    progress.setCaption(QStringLiteral("Zapisuji zařízení"));
+    const int newId = ctx.units[index].id;
+    const int confirmed = writeImage(ctx, oldId, newId, *record);
+    progress.hide();
+    if (confirmed != static_cast<int>(kRt37ImageSize)) {
+        ctx.ui.showError(writeFailedText(confirmed));
+        return false;
+    }
+    ctx.bus.RestartUnit(newId);
+    ctx.resultFlag = true;
+    return true;
+}
+
+bool WriteRt37FromList(DeviceContext& ctx, UnitList& units, size_t index) {
     ctx.resultFlag = false;
+    if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
+        return false;
+    const TCteckaRT37* record = recordOf(units, index);
+    if (!record) {
+        ctx.ui.showError(kWrongRecord);
+        return false;
+    }
+    // The write-all action owns the progress window: a hidden window is its Stop, so what the
+    // preparation hides on a failure is shown again, and its second gauge comes back.
+    Progress& progress = ctx.ui.progress();
+    const bool shown = progress.shown();
+    const bool second = progress.secondVisible();
+    auto restoreProgress = [&] {
+        progress.setSecondVisible(second);
+        if (shown)
+            progress.show();
+    };
+    const int id = units[index].id;
+    QString password = units[index].password;
+    if (!PrepareUnit(ctx, id, UnitRT37, password)) {
+        restoreProgress();
+        return false;
+    }
+    units[index].password = password;
+    restoreProgress();
+    const int confirmed = writeImage(ctx, id, id, *record);
+    if (confirmed != static_cast<int>(kRt37ImageSize)) {
+        ctx.ui.showError(writeFailedText(confirmed));
+        return false;
+    }
+    ctx.bus.RestartUnit(id);
+    ctx.resultFlag = true;
+    return true;
+}
+
+bool ReadRt37IntoList(DeviceContext& ctx, UnitList& units, size_t index) {
+    if (index >= units.size())
+        return false;
+    const int id = units[index].id;
+    Rt37Image image{};
+    auto read = std::make_unique<TCteckaRT37>();
+    if (readImage(ctx, id, image) == static_cast<int>(kRt37ImageSize) && DecodeRt37Image(image, *read)) {
+        units[index].settings = std::move(read);
+        units[index].name = UnitTypeName(UnitRT37);
+        return true;
+    }
+    ctx.ui.showError(kReadFailed);
+    if (!units[index].settingsAs<TCteckaRT37>())
+        units[index].settings = std::make_unique<TCteckaRT37>();
     return false;
+}
+
+void PlugRt37DeviceOperations(UnitTypeEntry& entry) {
+    entry.readUnit = ReadRt37IntoList;
+    entry.writeUnit = WriteRt37FromList;
 }
 
 } // namespace vesk
