@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Ardel2015Routines.h"
 #include "app/Interaction.h"
 #include "app/UnitList.h"
 #include "link/AdapterCatalog.h"
@@ -48,7 +47,6 @@ public:
     DeviceSelection devices;
     UnitList units;
     BluetoothLink bluetooth; // the radio, the last inquiry and the binding to a controller
-    Ardel2015Routines ardel2015;
     // The unit selected in the main window's list; the window keeps it up to date, and the
     // operations that "select" a unit set it.
     std::optional<size_t> selectedUnit;

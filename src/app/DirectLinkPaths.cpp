@@ -1,6 +1,8 @@
 #include "app/DirectLinkPaths.h"
 
 #include "app/DeviceContext.h"
+#include "app/ShellInternals.h"
+#include "app/UnitTypeRegistry.h"
 #include "controllers/SuperModeKey.h"
 #include "link/BluetoothAddress.h"
 #include "readers/Cipher.h"
@@ -59,8 +61,10 @@ void exchangeCredentials(DeviceContext& ctx, TSeznamZarizeni& unit) {
         takeUnitCodeTable(unit, ctx.currentCodeTable);
 }
 
-QString notAvailable(const QString& what) {
-    return what + QStringLiteral(" řadiče Ardel 2015 zatím není v této verzi programu k dispozici.");
+// The controller type's own routines for its parts (configuration, code table, cards); they work
+// over whichever link is open.
+const UnitTypeEntry* ardel2015Entry() {
+    return UnitTypeRegistry::instance().find(kTypeArdel2015);
 }
 
 bool superModeDirect(DeviceContext& ctx, size_t index) {
@@ -109,18 +113,21 @@ bool readListedController(DeviceContext& ctx, size_t index, bool& reportedMissin
     ctx.units[index].cardCapacity = static_cast<int32_t>(ardel.ArdelReadMemorySize(ctx.units[index].id) / 32);
     bool ok = true;
     if (ctx.options.config) {
-        if (!ctx.ardel2015.readConfig) {
+        const UnitTypeEntry* entry = ardel2015Entry();
+        if (!entry || !entry->readPart) {
             if (!reportedMissing)
-                ctx.ui.showInfo(notAvailable(QStringLiteral("Čtení konfigurace")));
+                ctx.ui.showWarning(
+                    QStringLiteral("Zařízení %1: čtení konfigurace zatím není k dispozici, nebylo načteno.")
+                        .arg(ctx.units[index].id));
             reportedMissing = true;
         } else {
-            ok = ctx.ardel2015.readConfig(ctx, index);
-            if (ok && codeTableIsZero(ctx.units[index]) && ctx.ardel2015.readCodeTable)
-                ctx.ardel2015.readCodeTable(ctx, index);
+            ok = entry->readPart(ctx, ctx.units, index, UnitPart::Config);
+            if (ok && codeTableIsZero(ctx.units[index]))
+                entry->readPart(ctx, ctx.units, index, UnitPart::CodeTable);
         }
     }
-    if (ok && ctx.ardel2015.showConfig)
-        ctx.ardel2015.showConfig(ctx, index);
+    // The Ardel 2015 window shows the record it is given when the list changes.
+    ctx.unitListChanged();
     return ok;
 }
 
@@ -171,19 +178,33 @@ void readBluetoothDevice(DeviceContext& ctx, const BtDevice& device, bool superM
     readListedController(ctx, index, reportedMissing);
 }
 
-// Runs a window routine until it succeeds or the user stops asking; false: Abort.
-bool writeWithRetry(DeviceContext& ctx, const Ardel2015Routines::UnitRoutine& routine, size_t index,
-                    const QString& question) {
+enum class Flow { Done, NotDone, Abort };
+
+// One part written through the controller type's routine, asked again after a failure (with
+// StopCB): Yes repeats it, No goes on, Abort ends the whole action.
+Flow writePart(DeviceContext& ctx, size_t index, UnitPart part, const QString& question) {
+    const UnitTypeEntry* entry = ardel2015Entry();
+    const TSeznamZarizeni& unit = ctx.units[index];
+    if (!entry || !entry->writePart) {
+        ctx.ui.showWarning(part == UnitPart::Cards
+                               ? QStringLiteral("Zařízení %1: zápis karet zatím není k dispozici, karty "
+                                                "nebyly zapsány.")
+                                     .arg(unit.id)
+                               : NotAvailableText(unit.id, unit.type, true));
+        return Flow::NotDone;
+    }
     for (;;) {
-        if (routine(ctx, index) || !ctx.options.stopOnError)
-            return true;
+        if (entry->writePart(ctx, ctx.units, index, part))
+            return Flow::Done;
+        if (!ctx.options.stopOnError)
+            return Flow::NotDone;
         switch (ctx.ui.ask(question, Buttons::YesNoAbort)) {
         case Answer::Yes:
             continue;
         case Answer::No:
-            return true;
+            return Flow::NotDone;
         default:
-            return false;
+            return Flow::Abort;
         }
     }
 }
@@ -421,29 +442,31 @@ void EndConfigAllUnitsDirect(DeviceContext& ctx) {
 }
 
 void WriteAllUnitsArdel2015Usb(DeviceContext& ctx) {
+    ctx.resultFlag = false;
     if (!ctx.devices.FindHardware() || ctx.units.empty())
         return;
-    const Ardel2015Routines& routines = ctx.ardel2015;
-    QStringList missing;
-    if (ctx.options.config && !routines.writeConfig)
-        missing << notAvailable(QStringLiteral("Zápis konfigurace"));
-    if (ctx.options.cards && !routines.writeCards)
-        missing << notAvailable(QStringLiteral("Zápis karet"));
-    if (!missing.isEmpty()) {
-        // Nothing is written rather than half of what the user asked for.
-        ctx.ui.showError(missing.join(QStringLiteral("\r\n")));
-        return;
-    }
     TimerOff timerOff(ctx);
     const size_t index = selectedOrFirst(ctx);
-    if (ctx.options.config && !writeWithRetry(ctx, routines.writeConfig, index,
-                                              QStringLiteral("Chyba při zápisu konfigurace. Opakovat?")))
-        return;
-    if (ctx.options.cards &&
-        !writeWithRetry(ctx, routines.writeCards, index, QStringLiteral("Chyba při zápisu karet. Opakovat?")))
-        return;
+    bool all = true;
+    const struct {
+        bool wanted;
+        UnitPart part;
+        const char* question;
+    } steps[] = {
+        {ctx.options.config, UnitPart::Config, "Chyba při zápisu konfigurace. Opakovat?"},
+        {ctx.options.cards, UnitPart::Cards, "Chyba při zápisu karet. Opakovat?"},
+    };
+    for (const auto& step : steps) {
+        if (!step.wanted)
+            continue;
+        const Flow flow = writePart(ctx, index, step.part, QString::fromUtf8(step.question));
+        if (flow == Flow::Abort)
+            return;
+        all = all && flow == Flow::Done;
+    }
     if (ctx.options.autoEnd)
         ArdelLink(ctx.link, ctx.bus, ctx.ui).ArdelShortCommand(ctx.units[index].id, kShortLevel, 0);
+    ctx.resultFlag = all;
 }
 
 } // namespace vesk

@@ -1,5 +1,6 @@
 #include "app/DirectLinkPaths.h"
 #include "app/DeviceContext.h"
+#include "app/UnitTypeRegistry.h"
 #include "controllers/SuperModeKey.h"
 #include "link/AdapterKinds.h"
 #include "readers/Cipher.h"
@@ -127,6 +128,26 @@ public:
 private:
     QTemporaryDir dir_;
     QString previous_;
+};
+
+// The controller type's part routines, as the Ardel 2015 window plugs them in, for one test.
+class Ardel2015Parts {
+public:
+    Ardel2015Parts()
+        : entry_(*UnitTypeRegistry::instance().find(50)), read_(entry_.readPart), write_(entry_.writePart) {}
+    ~Ardel2015Parts() {
+        entry_.readPart = read_;
+        entry_.writePart = write_;
+    }
+    void plug(UnitPartOperation read, UnitPartOperation write) {
+        entry_.readPart = std::move(read);
+        entry_.writePart = std::move(write);
+    }
+
+private:
+    UnitTypeEntry& entry_;
+    UnitPartOperation read_;
+    UnitPartOperation write_;
 };
 
 struct DirectPathsTest : ::testing::Test {
@@ -276,10 +297,14 @@ TEST_F(DirectPathsTest, UsbSearchListsTheOneController) {
     WorkingDirectory here(false);
     openUsb();
     int configReads = 0;
-    ctx.ardel2015.readConfig = [&](DeviceContext&, size_t index) {
-        EXPECT_EQ(index, 0u);
-        return ++configReads > 0;
-    };
+    Ardel2015Parts parts;
+    parts.plug(
+        [&](DeviceContext&, UnitList&, size_t index, UnitPart part) {
+            EXPECT_EQ(index, 0u);
+            EXPECT_EQ(part, UnitPart::Config);
+            return ++configReads > 0;
+        },
+        {});
     StepSearchArdel2015Usb(ctx);
     ASSERT_EQ(ctx.units.size(), 1u);
     EXPECT_EQ(ctx.units[0].id, 7);
@@ -301,8 +326,9 @@ TEST_F(DirectPathsTest, UsbSearchWithoutAnswersUsesIdOne) {
     ASSERT_EQ(ctx.units.size(), 1u);
     EXPECT_EQ(ctx.units[0].id, 1);
     EXPECT_EQ(ui.messageTexts().front(), "Zjištění popisu selhalo");
-    // Without the window's routines the configuration is reported as not available.
-    EXPECT_TRUE(ui.messageTexts().back().startsWith("Čtení konfigurace řadiče Ardel 2015 zatím není"));
+    // Without the controller type's routines the configuration is reported as not available.
+    EXPECT_EQ(ui.messageTexts().back(),
+              "Zařízení 1: čtení konfigurace zatím není k dispozici, nebylo načteno.");
 }
 
 // --- Bluetooth search -------------------------------------------------------------------------------
@@ -540,14 +566,15 @@ TEST_F(DirectPathsTest, WriteAllWritesTheSelectedControllerWithRetries) {
 
     std::vector<QString> calls;
     int configTries = 0;
-    ctx.ardel2015.writeConfig = [&](DeviceContext&, size_t) {
+    Ardel2015Parts parts;
+    parts.plug({}, [&](DeviceContext&, UnitList&, size_t, UnitPart part) {
+        if (part == UnitPart::Cards) {
+            calls.push_back("cards");
+            return true;
+        }
         calls.push_back("config");
         return ++configTries > 1;
-    };
-    ctx.ardel2015.writeCards = [&](DeviceContext&, size_t) {
-        calls.push_back("cards");
-        return true;
-    };
+    });
     ctx.options.autoEnd = true;
     ui.answers = {Answer::Yes};
     controller->heard.clear();
@@ -555,16 +582,24 @@ TEST_F(DirectPathsTest, WriteAllWritesTheSelectedControllerWithRetries) {
     EXPECT_EQ(calls, (std::vector<QString>{"config", "config", "cards"}));
     EXPECT_EQ(ui.questions, QStringList{"Chyba při zápisu konfigurace. Opakovat?"});
     EXPECT_EQ(controller->heardOf(3, 5).back(), withCheck({3, 7, 255, 8, 0, 5, 0}));
+    EXPECT_TRUE(ctx.resultFlag);
+
+    // No goes on with the cards, but the write did not succeed.
+    calls.clear();
+    configTries = -10;
+    ui.answers = {Answer::No};
+    WriteAllUnitsArdel2015Usb(ctx);
+    EXPECT_EQ(calls, (std::vector<QString>{"config", "cards"}));
+    EXPECT_FALSE(ctx.resultFlag);
 
     // Abort ends before the cards.
     calls.clear();
-    configTries = -10;
     ui.answers = {Answer::Abort};
     WriteAllUnitsArdel2015Usb(ctx);
     EXPECT_EQ(calls, std::vector<QString>{"config"});
 }
 
-TEST_F(DirectPathsTest, WriteAllWithoutTheWindowsRoutinesWritesNothing) {
+TEST_F(DirectPathsTest, WriteAllWithoutTheControllersRoutinesSaysSo) {
     ctx.catalog.addSource(std::make_unique<UsbPortSource>(clock, controller));
     ctx.devices.setSettlingWait(false);
     ctx.devices.DeviceListTimerTimer();
@@ -573,10 +608,12 @@ TEST_F(DirectPathsTest, WriteAllWithoutTheWindowsRoutinesWritesNothing) {
     ctx.options.autoEnd = true;
     controller->heard.clear();
     WriteAllUnitsArdel2015Usb(ctx);
-    ASSERT_EQ(ui.messageTexts().size(), 1u);
-    EXPECT_TRUE(ui.messageTexts()[0].contains("Zápis konfigurace"));
-    EXPECT_TRUE(ui.messageTexts()[0].contains("Zápis karet"));
-    EXPECT_TRUE(controller->heardOf(3, 5).empty());
+    EXPECT_EQ(
+        ui.messageTexts(),
+        (QStringList{"Zařízení 7 (Přístupový systém v.2): zápis tohoto typu zatím není k dispozici, zařízení "
+                     "nebylo zapsáno.",
+                     "Zařízení 7: zápis karet zatím není k dispozici, karty nebyly zapsány."}));
+    EXPECT_FALSE(ctx.resultFlag);
 }
 
 } // namespace
