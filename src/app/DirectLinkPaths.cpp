@@ -1,7 +1,9 @@
 #include "app/DirectLinkPaths.h"
 
+#include "app/BlockTransfer.h"
 #include "app/DeviceContext.h"
 #include "app/ShellInternals.h"
+#include "app/ShellOperations.h"
 #include "app/UnitTypeRegistry.h"
 #include "controllers/SuperModeKey.h"
 #include "link/BluetoothAddress.h"
@@ -250,6 +252,56 @@ bool ConnectUnitBluetooth(DeviceContext& ctx, size_t index) {
 void BluetoothClose(DeviceContext& ctx) {
     if (ctx.link.adapterKind() == AdapterBluetooth)
         ctx.bluetooth.closeSocket();
+}
+
+namespace {
+
+ArdelSlotRead readCardsThroughConfigurator(DeviceContext& ctx, size_t index, int count) {
+    ArdelSlotRead result;
+    Progress& progress = ctx.ui.progress();
+    const Gauge gauge = progress.loopGauge();
+    progress.setMaximum(gauge, std::max(count, 0));
+    progress.setPosition(gauge, 0);
+    bool loggedInAgain = false;
+    for (int i = 0; i < count;) {
+        const int id = ctx.units[index].id;
+        const uint32_t address = 1024 + 32 * static_cast<uint32_t>(i);
+        std::array<uint8_t, 32> slot{};
+        const bool enciphered = (ctx.accessLevel() & 0x80) != 0;
+        const int got = ReadMemory32(ctx.bus, id, address, slot, enciphered ? 2 : 0, 32,
+                                     Memory32Cipher{&ctx.currentCodeTable, ctx.loginKey}, false);
+        if (got == 0) {
+            // One new login per slot: a controller that still does not answer ends the read.
+            if (loggedInAgain || !ctx.options.stopOnError || !GetRights(ctx, index, 3))
+                break;
+            loggedInAgain = true;
+            continue;
+        }
+        loggedInAgain = false;
+        if (slot[0] != 0xFF)
+            result.entries.push_back({i, address, std::vector<uint8_t>(slot.begin(), slot.begin() + got)});
+        result.status = ++i;
+        progress.setPosition(gauge, i);
+        if (!progress.shown())
+            break;
+    }
+    return result;
+}
+
+} // namespace
+
+ArdelSlotRead ReadArdel2015Cards(DeviceContext& ctx, size_t index, int count) {
+    if (!validIndex(ctx, index))
+        return {};
+    if (ctx.link.adapterKind() == AdapterConfigurator)
+        return readCardsThroughConfigurator(ctx, index, count);
+    return ArdelLinkFor(ctx, index).ArdelReadCards(ctx.units[index].id, count);
+}
+
+ArdelSlotRead ReadArdel2015Records(DeviceContext& ctx, size_t index, int memoryType) {
+    if (!validIndex(ctx, index))
+        return {};
+    return ArdelLinkFor(ctx, index).ArdelReadRecords(ctx.units[index].id, memoryType);
 }
 
 void EndConfigDirect(DeviceContext& ctx, size_t index) {

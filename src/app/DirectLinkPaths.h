@@ -43,6 +43,14 @@ void BluetoothBeforeOpenUnit(DeviceContext& ctx, size_t index);
 bool BluetoothAfterOpenUnit(DeviceContext& ctx, size_t index);
 // The main window closes: the socket goes (AdapterKind 6).
 void BluetoothClose(DeviceContext& ctx);
+// The controller's card slots 0..count-1 (32 bytes at 1024 + 32 i) over whichever link is open:
+// the direct link (AdapterKind 5, or 6 for a type-50 record) with ArdelReadCards; through the
+// configurator with the memory read of the transfer loops, deciphered when the access level has
+// bit 7 set, and after a slot that fails 5 times a new login at level 3 (with StopCB) and one
+// more try. Slots whose first byte is 0xFF hold no card and are left out.
+ArdelSlotRead ReadArdel2015Cards(DeviceContext& ctx, size_t index, int count);
+// The record slots of the memory type over the direct link (ArdelReadRecords).
+ArdelSlotRead ReadArdel2015Records(DeviceContext& ctx, size_t index, int memoryType);
 // The window's end of configuration over the direct link: Bluetooth re-initialisation, purge
 // (USB), short command 5 with value 0; the access level becomes 0.
 void EndConfigDirect(DeviceContext& ctx, size_t index);

@@ -3,6 +3,7 @@
 #include "app/UnitTypeRegistry.h"
 #include "controllers/SuperModeKey.h"
 #include "link/AdapterKinds.h"
+#include "link/BusPeer.h"
 #include "readers/Cipher.h"
 #include "support/ArdelScriptedPeer.h"
 #include "support/ScriptedBluetooth.h"
@@ -499,6 +500,39 @@ TEST_F(DirectPathsTest, EndConfigurationOnTheUsbPortUsesTheSelectedController) {
     EndConfigAllUnitsDirect(ctx);
     EXPECT_TRUE(controller->heard.empty());
     EXPECT_EQ(ctx.accessLevel(), 0);
+}
+
+TEST_F(DirectPathsTest, CardsThroughTheConfigurator) {
+    auto t = std::make_unique<test::ScriptedTransport>(clock);
+    test::ConfiguratorPeer configurator(*t, clock);
+    ctx.link.attach(std::move(t));
+    ctx.link.setAdapterKind(AdapterConfigurator);
+    const size_t i = listController();
+    std::vector<uint32_t> asked;
+    bool silent = false;
+    configurator.onMessage = [&](const Bytes& m) {
+        if (m.size() < 12 || m[5] != 27 || silent)
+            return;
+        const uint32_t address = m[6] | m[7] << 8;
+        asked.push_back(address);
+        std::vector<uint8_t> body{27, m[6], m[7], m[8], m[9], 32};
+        body.resize(body.size() + 32, address == 1024 + 32 ? 0xFF : 0x11);
+        configurator.unitSends(ArdelScriptedPeer::message(7, 7, body));
+    };
+    ui.progress().show();
+    const ArdelSlotRead read = ReadArdel2015Cards(ctx, i, 3);
+    EXPECT_EQ(asked, (std::vector<uint32_t>{1024, 1056, 1088}));
+    EXPECT_EQ(read.status, 3);
+    ASSERT_EQ(read.entries.size(), 2u);
+    EXPECT_EQ(read.entries[1].index, 2);
+    EXPECT_EQ(read.entries[1].bytes, Bytes(32, 0x11));
+
+    // A controller that stops answering ends the read; without StopCB nobody logs in again.
+    silent = true;
+    ctx.options.stopOnError = false;
+    EXPECT_EQ(ReadArdel2015Cards(ctx, i, 3).status, 0);
+    EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_TRUE(ui.passwordRequests.empty());
 }
 
 // The Ardel 2015 USB port as the only adapter, so that "open again" finds it.
