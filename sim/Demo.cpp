@@ -1,14 +1,30 @@
 #include "sim/Demo.h"
 
 #include "controllers/ArdelV1Protocol.h"
+#include "sim/Ardel2015UsbPort.h"
 #include "sim/ArdelV1BusFirmware.h"
 #include "sim/ArdelV1UsbPort.h"
 #include "sim/SimAdapterSource.h"
+#include "sim/SimBluetooth.h"
+
+#include <mutex>
 
 namespace vesk::sim {
 
+std::shared_ptr<Installation> demoInstallation() {
+    static std::mutex mutex;
+    static std::weak_ptr<Installation> shared;
+    const std::lock_guard lock(mutex);
+    auto installation = shared.lock();
+    if (!installation) {
+        installation = std::shared_ptr<Installation>(Installation::demo());
+        shared = installation;
+    }
+    return installation;
+}
+
 std::unique_ptr<AdapterSource> makeDemoAdapterSource(Clock& clock) {
-    std::shared_ptr<Installation> installation(Installation::demo());
+    const std::shared_ptr<Installation> installation = demoInstallation();
     auto source = std::make_unique<SimAdapterSource>(installation, clock);
     source->addInstallationAdapters();
     // The bus's v1 controller is also attached by its own USB port: one device, two ways in.
@@ -22,7 +38,15 @@ std::unique_ptr<AdapterSource> makeDemoAdapterSource(Clock& clock) {
     // An update shows in the version the controller answers afterwards.
     ardel1Port->bootloader().spec.firmwareAfterUpdate = QDate(2025, 5, 20);
     source->add(QString::fromLatin1(kArdelV1Description), ardel1Port);
+    source->addControllerUsbPorts();
+    for (const AdapterInfo& a : source->list())
+        if (auto port = std::dynamic_pointer_cast<Ardel2015UsbPort>(source->device(a.description)))
+            port->bootloader().spec.firmwareAfterUpdate = QDate(2025, 5, 20);
     return source;
+}
+
+std::unique_ptr<BluetoothStack> makeDemoBluetooth(Clock& clock) {
+    return std::make_unique<SimBluetooth>(demoInstallation(), clock);
 }
 
 } // namespace vesk::sim

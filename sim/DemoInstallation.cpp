@@ -5,8 +5,10 @@ namespace vesk::sim {
 // The built-in demo: one unit of every type the tool edits, one it only lists, and an RFID
 // reader whose password is not the factory one. The controllers know a second password for the
 // cards level; the v1 controller wants a login (no open remote access) and holds cards and
-// records, and its USB port reaches the same controller (Demo.cpp). The same format as an
-// installation file.
+// records, and its USB port reaches the same controller (Demo.cpp). The Ardel 2015 controller on
+// the bus also has its USB port plugged in and a Bluetooth module, and a second one (on old
+// firmware, not wired to the bus) is in radio range with a telephone and a headset. The same
+// format as an installation file.
 QByteArray Installation::demoText() {
     return QByteArrayLiteral(R"ini(
 [Installation]
@@ -28,12 +30,38 @@ Present=1
 Card=0415A3C2D1
 PresentAfterMs=1500
 
+[Bluetooth]
+Radio=1
+
+[BluetoothDevice Telefon]
+Address=5C:F3:70:8A:21:04
+Name=Telefon Jana
+Class=0x5A020C
+Remembered=1
+Authenticated=1
+
 [Unit Hlavni vstup]
 ID=1
 Type=50
 Name=Hlavni vstup
 Version=14.6.2019
 Logins=karty:3
+UsbPort=1
+BluetoothAddress=00:1A:7D:DA:71:13
+SampleContents=1
+
+[BluetoothDevice Sluchatka]
+Address=00:0C:8A:4F:2E:91
+Name=Sluchatka
+Class=0x240404
+
+[Unit Zadni vchod]
+ID=4
+Type=50
+Name=Zadni vchod
+Version=2.3.2018
+Bus=0
+BluetoothAddress=00:1A:7D:DA:71:2C
 
 [Unit Sklad]
 ID=2

@@ -2,6 +2,7 @@
 
 #include "app/FactorySettings.h"
 #include "app/IniFile.h"
+#include "sim/Ardel2015Controller.h"
 #include "sim/UnitCatalog.h"
 
 #include <QDir>
@@ -131,11 +132,64 @@ bool readImage(SectionReader& r, const QString& name, Bytes& image, const QStrin
     return !r.failed();
 }
 
+bool addBluetoothPeer(SectionReader& r, Installation& inst, BluetoothPeer peer) {
+    if (inst.bluetooth.find(peer.address)) {
+        r.fail(r.has(QStringLiteral("Address")) ? QStringLiteral("Address")
+                                                : QStringLiteral("BluetoothAddress"),
+               QStringLiteral("an address no other device has"));
+        return false;
+    }
+    inst.bluetooth.peers.push_back(std::move(peer));
+    return true;
+}
+
+std::optional<uint64_t> bluetoothAddress(SectionReader& r, const QString& key) {
+    const auto address = parseBluetoothAddress(r.text(key));
+    if (!address)
+        r.fail(key, QStringLiteral("an address like 00:1A:7D:DA:71:13"));
+    return address;
+}
+
+// The keys only an Ardel 2015 controller has; the settings block is already filled from ID, Name and
+// Password.
+bool readArdel2015(SectionReader& r, Ardel2015Controller& c, Installation& inst) {
+    using namespace ardel2015;
+    c.options.onBus = r.flag(QStringLiteral("Bus"), true);
+    c.options.eraseNeedsSuperMode = r.flag(QStringLiteral("EraseNeedsSuperMode"), true);
+    c.options.readCheckBlock = r.flag(QStringLiteral("ReadCheckBlock"), false);
+    std::optional<uint64_t> bt;
+    if (r.has(QStringLiteral("BluetoothAddress")) &&
+        !(bt = bluetoothAddress(r, QStringLiteral("BluetoothAddress"))))
+        return false;
+    if (r.has(QStringLiteral("Config1")))
+        c.setConfig1(static_cast<uint32_t>(r.integer(QStringLiteral("Config1"), 0, 0, 0x7FFFFFFF)));
+    else if (bt) // a module the installation lists is switched on, visible and open to configuration
+        c.setConfig1(c.config1() | kBluetoothOn | kBluetoothVisible | kBluetoothConfig);
+    if (r.has(QStringLiteral("RemoteAccess")))
+        c.setRemoteAccess(r.integer(QStringLiteral("RemoteAccess"), 0, 0, 3));
+    if (r.has(QStringLiteral("MemoryType")))
+        c.setMemoryType(r.integer(QStringLiteral("MemoryType"), 0, 0, 4));
+    if (r.flag(QStringLiteral("UsbPort"), false))
+        inst.usbAttached.push_back(&c);
+    if (r.failed())
+        return false;
+    if (!bt)
+        return true;
+    BluetoothPeer peer;
+    peer.address = *bt;
+    peer.name = r.text(QStringLiteral("BluetoothName"), QString::fromLatin1(c.name()));
+    peer.classOfDevice = r.integer(QStringLiteral("BluetoothClass"), kControllerDeviceClass, 0, 0xFFFFFF);
+    // Installers pair with their controllers.
+    peer.remembered = peer.authenticated = true;
+    peer.controller = &c;
+    return !r.failed() && addBluetoothPeer(r, inst, std::move(peer));
+}
+
 // Access levels are 1..127: bit 7 of a level answer has a meaning of its own.
 constexpr int kMaxLevel = 127;
 
 // "Level", "Logins" (password:level pairs separated by ';'), "OpenLevel", "Coded",
-// "MaintenanceKey", and for version 1 controllers "SampleContents" and "DoorAnswerType".
+// "MaintenanceKey", for controllers "SampleContents" and for version 1 controllers "DoorAnswerType".
 bool readLogins(SectionReader& r, UnitSpec& spec) {
     spec.passwordLevel = static_cast<uint8_t>(r.integer(QStringLiteral("Level"), 0, 1, kMaxLevel));
     for (const QString& entry : r.text(QStringLiteral("Logins")).split(u';', Qt::SkipEmptyParts)) {
@@ -223,8 +277,24 @@ bool readUnit(const IniFile& ini, const QString& section, const QString& baseDir
     // EEPROM byte 0 is the unit's bus ID unless the image says otherwise.
     if (!eepromGiven && !spec.eeprom.empty())
         spec.eeprom[0] = static_cast<uint8_t>(spec.id);
-    inst.add(std::move(spec));
+    UnitFirmware& unit = inst.add(std::move(spec));
+    if (auto* ardel = dynamic_cast<Ardel2015Controller*>(&unit))
+        return readArdel2015(r, *ardel, inst);
     return true;
+}
+
+bool readBluetoothDevice(const IniFile& ini, const QString& section, Installation& inst, QString* error) {
+    SectionReader r(ini, section, error);
+    const auto address = bluetoothAddress(r, QStringLiteral("Address"));
+    if (!address)
+        return false;
+    BluetoothPeer peer;
+    peer.address = *address;
+    peer.name = r.text(QStringLiteral("Name"));
+    peer.classOfDevice = r.integer(QStringLiteral("Class"), 0, 0, 0xFFFFFF);
+    peer.remembered = r.flag(QStringLiteral("Remembered"), false);
+    peer.authenticated = r.flag(QStringLiteral("Authenticated"), false);
+    return !r.failed() && addBluetoothPeer(r, inst, std::move(peer));
 }
 
 bool readPollAgain(SectionReader& r, PollAgain& out) {
@@ -441,11 +511,20 @@ std::unique_ptr<Installation> Installation::fromIni(const IniFile& ini, const QS
     if (!readInstallation(ini, baseDir, *inst, error))
         return nullptr;
     for (const QString& section : ini.sections()) {
-        if (!section.startsWith(QStringLiteral("Unit"), Qt::CaseInsensitive))
-            continue;
-        if (!readUnit(ini, section, baseDir, *inst, error))
-            return nullptr;
+        if (section.startsWith(QStringLiteral("Unit"), Qt::CaseInsensitive)) {
+            if (!readUnit(ini, section, baseDir, *inst, error))
+                return nullptr;
+        } else if (section.startsWith(QStringLiteral("BluetoothDevice"), Qt::CaseInsensitive)) {
+            if (!readBluetoothDevice(ini, section, *inst, error))
+                return nullptr;
+        }
     }
+    SectionReader bt(ini, QStringLiteral("Bluetooth"), error);
+    inst->bluetooth.radio = bt.flag(QStringLiteral("Radio"), ini.sectionExists(QStringLiteral("Bluetooth")) ||
+                                                                 !inst->bluetooth.peers.empty());
+    inst->bluetooth.inquiryMs = bt.integer(QStringLiteral("InquiryMs"), inst->bluetooth.inquiryMs, 0, 60000);
+    if (bt.failed())
+        return nullptr;
     return inst;
 }
 

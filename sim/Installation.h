@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/BluetoothAir.h"
 #include "sim/BootloaderSpec.h"
 #include "sim/Faults.h"
 #include "sim/UnitFirmware.h"
@@ -16,6 +17,8 @@ class IniFile;
 }
 
 namespace vesk::sim {
+
+class Ardel2015Controller;
 
 // What the configurator sends to tell the PC that a bus message waits for a poll.
 enum class PollAgain { Four, Seven, Mix };
@@ -82,6 +85,10 @@ public:
     bool shortOnLineD = false;
     // Units' clocks start here (advancing with simulated time); none: the host's clock.
     std::optional<QDateTime> clockStart;
+    // The PC's Bluetooth radio and the devices in its range.
+    BluetoothAir bluetooth;
+    // Ardel 2015 controllers whose own USB port is plugged into the PC ("Pristupovy system v.2").
+    std::vector<Ardel2015Controller*> usbAttached;
 
     // Adds a unit; its images are used as given (see fillFactoryImages for fresh ones).
     UnitFirmware& add(UnitSpec spec);

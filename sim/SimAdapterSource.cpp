@@ -1,5 +1,6 @@
 #include "sim/SimAdapterSource.h"
 
+#include "sim/Ardel2015UsbPort.h"
 #include "sim/Configurator.h"
 #include "sim/SimTransport.h"
 #include "sim/UsbRfidReader.h"
@@ -17,6 +18,13 @@ void SimAdapterSource::addInstallationAdapters() {
     add(installation_->configurator.description, std::make_shared<Configurator>(installation_));
     if (installation_->rfidReader.present)
         add(installation_->rfidReader.description, std::make_shared<UsbRfidReader>(installation_));
+}
+
+void SimAdapterSource::addControllerUsbPorts() {
+    for (Ardel2015Controller* controller : installation_->usbAttached)
+        add(QString::fromLatin1(kArdel2015UsbDescription),
+            std::make_shared<Ardel2015UsbPort>(
+                std::shared_ptr<Ardel2015Controller>(installation_, controller)));
 }
 
 std::vector<AdapterInfo> SimAdapterSource::list() {

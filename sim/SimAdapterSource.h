@@ -22,6 +22,8 @@ public:
     void add(QString description, std::shared_ptr<SimEndpoint> device);
     // The configurator and, when present, the USB RFID reader of the installation.
     void addInstallationAdapters();
+    // The USB ports of the installation's Ardel 2015 controllers that are plugged in.
+    void addControllerUsbPorts();
 
     std::vector<AdapterInfo> list() override;
     std::unique_ptr<Transport> open(const AdapterInfo& adapter, FtStatus& status) override;

@@ -1,6 +1,7 @@
 #include "sim/UnitCatalog.h"
 
 #include "link/UnitTypes.h"
+#include "sim/Ardel2015Controller.h"
 #include "sim/ArdelV1BusFirmware.h"
 #include "sim/ArdelV1Controller.h"
 #include "sim/Rt37Firmware.h"
@@ -101,6 +102,8 @@ std::unique_ptr<UnitFirmware> makeFirmware(UnitSpec spec) {
     switch (spec.type) {
     case UnitArdelV1:
         return std::make_unique<ArdelV1BusFirmware>(std::move(spec));
+    case UnitArdel2015:
+        return std::make_unique<Ardel2015Controller>(std::move(spec));
     case UnitRT37:
         return std::make_unique<Rt37Firmware>(std::move(spec));
     default:

@@ -31,7 +31,8 @@ public:
     virtual void after(int delayMs, std::function<void()> action) = 0;
     // A controller's own link (the Ardel 2015's USB port or Bluetooth) rather than the bus: there
     // the login message carries the password in clear, and the super-mode response comes without
-    // the eight bytes after it.
+    // the eight bytes after it. The link reaches this one unit alone, so the destination byte is
+    // not looked at (the PC asks before it knows the ID).
     virtual bool direct() const { return false; }
 };
 

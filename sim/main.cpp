@@ -1,6 +1,7 @@
 // vesk-sim: serves a simulated installation's configurator (or USB RFID reader, or the USB port
-// of its version 1 controller) on a pty.
+// of one of its controllers) on a pty.
 
+#include "sim/Ardel2015UsbPort.h"
 #include "sim/ArdelV1BusFirmware.h"
 #include "sim/ArdelV1UsbPort.h"
 #include "sim/Configurator.h"
@@ -30,8 +31,9 @@ void usage(FILE* out) {
                "  --demo                 the built-in demo installation\n"
                "  --installation FILE    an installation file (see sim/README.md)\n"
                "  --print-demo           print the demo installation file and exit\n"
-               "  --adapter configurator|rfid|ardel1   the device to serve (default configurator);\n"
-               "                         ardel1: the USB port of the first version 1 controller\n"
+               "  --adapter configurator|rfid|ardel1|ardel2015   the device to serve (default\n"
+               "                         configurator); ardel1: the USB port of the first version 1\n"
+               "                         controller; ardel2015: that of the first Ardel 2015 with UsbPort=1\n"
                "  --paced BAUD           deliver output bytes at this line speed (57600: ~0.174 ms/byte)\n"
                "  --reply-poll 4|7|mix   the reply that tells the PC to poll\n"
                "  --hold-polls           a poll while an answer is awaited waits for it\n"
@@ -147,12 +149,20 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vesk-sim: the installation has no version 1 controller (type 39)\n");
             return 2;
         }
+    } else if (adapter == QLatin1String("ardel2015")) {
+        if (installation->usbAttached.empty()) {
+            std::fprintf(stderr, "vesk-sim: no Ardel 2015 controller in the installation has UsbPort=1\n");
+            return 2;
+        }
+        device = std::make_shared<Ardel2015UsbPort>(
+            std::shared_ptr<Ardel2015Controller>(installation, installation->usbAttached.front()));
     } else {
-        std::fprintf(stderr, "vesk-sim: --adapter takes configurator, rfid or ardel1\n");
+        std::fprintf(stderr, "vesk-sim: --adapter takes configurator, rfid, ardel1 or ardel2015\n");
         return 2;
     }
-    // The controller's port runs at 115200 Bd unless asked otherwise.
-    if (paced > 0 || adapter != QLatin1String("ardel1"))
+    // The controllers' ports run at 115200 Bd unless asked otherwise.
+    const bool controllerPort = adapter == QLatin1String("ardel1") || adapter == QLatin1String("ardel2015");
+    if (paced > 0 || !controllerPort)
         device->pacedBaud = paced;
 
     PtyServer server(device);

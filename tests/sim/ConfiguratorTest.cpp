@@ -136,7 +136,8 @@ TEST(ConfiguratorBus, HeldPollEndsWithNothingWhenNoUnitAnswers) {
 }
 
 TEST(ConfiguratorBus, ReceiptForAcknowledgedShortCommandThenTheAnswer) {
-    SimHarness h(withUnits({{1, UnitArdel2015}}));
+    SimHarness h;
+    addPlainController(*h.installation, 1);
     const Bytes shortCmd = withCheck({3, 1, 255, 8, 11, 11, 0}); // memory size
     h.write(busFrame(2, shortCmd));
     const auto receipt = h.nextReply(100);

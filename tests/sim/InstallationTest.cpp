@@ -193,10 +193,11 @@ TEST(DemoAdapters, ListedWithTheirDescriptionsAndReopeningKeepsMemory) {
     VirtualClock clock;
     auto source = sim::makeDemoAdapterSource(clock);
     const auto adapters = source->list();
-    ASSERT_EQ(adapters.size(), 3u);
+    ASSERT_EQ(adapters.size(), 4u);
     EXPECT_EQ(adapters[0].description, QStringLiteral("Vesk configurator v2"));
     EXPECT_EQ(adapters[1].description, QStringLiteral("USB RFID Reader"));
     EXPECT_EQ(adapters[2].description, QStringLiteral("Pristupovy system v.1"));
+    EXPECT_EQ(adapters[3].description, QStringLiteral("Pristupovy system v.2"));
 
     const auto exchange = [&](Transport& t, const Bytes& frame, int ms) {
         size_t n = 0;

@@ -4,6 +4,7 @@
 #include "sim/Configurator.h"
 #include "sim/Installation.h"
 #include "sim/SimTransport.h"
+#include "sim/UnitCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,26 @@ inline Bytes busFrame(uint8_t x, const Bytes& msg) {
     Bytes f{1, static_cast<uint8_t>(msg.size() + 4), 5, x};
     f.insert(f.end(), msg.begin(), msg.end());
     return f;
+}
+
+// A unit on the shared firmware alone with the memories and traits of a controller (the controllers
+// themselves run firmware of their own): for tests of what every unit does with them.
+inline sim::UnitFirmware& addPlainController(sim::Installation& inst, int id) {
+    constexpr int kControllerType = 50;
+    constexpr int kPlainType = 49; // no firmware of its own
+    sim::UnitSpec spec;
+    spec.id = id;
+    spec.type = kPlainType;
+    spec.traits = sim::defaultTraits(kControllerType);
+    spec.password = inst.factoryPassword();
+    spec.version = QDate(2023, 11, 20);
+    const sim::UnitLayout layout = sim::defaultLayout(kControllerType);
+    spec.eeprom.assign(layout.eeprom, 0);
+    spec.memory.assign(layout.memory, 0xFF);
+    spec.records.assign(layout.records, 0);
+    spec.config.assign(layout.config, 0);
+    sim::fillFactoryImages(spec, inst.factoryCodeTable());
+    return inst.add(std::move(spec));
 }
 
 // One reply of the configurator: its code and payload.

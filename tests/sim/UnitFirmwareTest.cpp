@@ -219,7 +219,7 @@ struct ControllerFixture : ::testing::Test {
     UnitFirmware* ardel = nullptr;
     void SetUp() override {
         h.installation->clockStart = QDateTime(QDate(2024, 5, 5), QTime(23, 59, 58)); // a Sunday
-        ardel = &h.installation->addFactoryUnit(1, UnitArdel2015);
+        ardel = &addPlainController(*h.installation, 1);
         h.write(busFrame(7, login(1, FactorySettings::current().password.toLatin1())));
         ASSERT_TRUE(h.awaitMessage(7));
     }
