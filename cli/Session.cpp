@@ -19,9 +19,9 @@ Session::Session(const Options& opts, Clock& clk, TerminalInteraction& terminal,
         catalog.addSource(std::make_unique<UserPortSource>(options.ports, options.sysRoot));
     if (options.demo)
         catalog.addSource(sim::makeDemoAdapterSource(clock));
-    // The demo has no radio of its own yet; a real one is not part of the demo either.
-    if (!options.demo)
-        context.setBluetoothStack(MakeSystemBluetoothStack(options.sysRoot));
+    // The demo's radio reaches the same simulated controllers as its adapters.
+    context.setBluetoothStack(options.demo ? sim::makeDemoBluetooth(clock)
+                                           : MakeSystemBluetoothStack(options.sysRoot));
     // One listing, not a watch: nothing is being enumerated that the list should wait for.
     devices.setSettlingWait(false);
 }

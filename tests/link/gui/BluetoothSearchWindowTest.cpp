@@ -1,5 +1,10 @@
+#include "app/DeviceContext.h"
+#include "app/DirectLinkPaths.h"
+#include "app/gui/BluetoothStartUp.h"
+#include "link/AdapterKinds.h"
 #include "link/gui/BluetoothInquiryWindow.h"
 #include "link/gui/TBTWaitForm.h"
+#include "support/ScriptedInteraction.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -131,6 +136,35 @@ TEST(BluetoothInquiryWindowTest, RunnerCalledFromTheLinkThreadShowsTheWindowOnTh
     EXPECT_TRUE(watch.visible);
     EXPECT_EQ(devices.size(), 1u);
     EXPECT_EQ(stack.inquiries, 1);
+}
+
+TEST(BluetoothInquiryWindowTest, DemoSearchShowsTheWindowAndListsTheControllers) {
+    VirtualClock clock;
+    test::ScriptedInteraction ui;
+    DeviceContext ctx(clock, ui);
+    QWidget main;
+    QComboBox choice(&main);
+    main.show();
+    StartWindowBluetooth(ctx, true, &choice, clock);
+    ASSERT_TRUE(ctx.devices.items().contains("Bluetooth"));
+    ctx.devices.DeviceSelectChange(static_cast<int>(ctx.devices.items().indexOf("Bluetooth")));
+    ASSERT_EQ(ctx.link.adapterKind(), AdapterBluetooth);
+    // The demo's inquiry takes virtual time only: the window is caught as it shows.
+    struct ShowCatcher : QObject {
+        int shown = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && qobject_cast<TBTWaitForm*>(o))
+                ++shown;
+            return false;
+        }
+    } catcher;
+    qApp->installEventFilter(&catcher);
+    BluetoothSearch(ctx);
+    qApp->removeEventFilter(&catcher);
+    EXPECT_EQ(catcher.shown, 1);
+    ASSERT_EQ(ctx.units.size(), 2u);
+    EXPECT_EQ(ctx.units[0].btAddress, "00:1A:7D:DA:71:13");
+    EXPECT_EQ(ctx.units[1].name, "Zadni vchod");
 }
 
 } // namespace
