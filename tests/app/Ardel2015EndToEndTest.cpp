@@ -3,6 +3,7 @@
 #include "link/AdapterKinds.h"
 #include "sim/Demo.h"
 #include "sim/MaintenanceKey.h"
+#include "sim/SimBluetooth.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QDir>
@@ -24,9 +25,13 @@ struct DemoEndToEnd : ::testing::Test {
     test::ScriptedInteraction ui;
     DeviceContext ctx{clock, ui};
 
+    sim::SimBluetooth* radio = nullptr;
+
     void SetUp() override {
         ctx.catalog.addSource(sim::makeDemoAdapterSource(clock));
-        ctx.setBluetoothStack(sim::makeDemoBluetooth(clock));
+        std::unique_ptr<BluetoothStack> stack = sim::makeDemoBluetooth(clock);
+        radio = static_cast<sim::SimBluetooth*>(stack.get());
+        ctx.setBluetoothStack(std::move(stack));
         ctx.devices.setSettlingWait(false);
         ctx.devices.DeviceListTimerTimer();
     }
@@ -97,6 +102,26 @@ TEST_F(DemoEndToEnd, BluetoothSearchListsTheControllersByAddressAndName) {
     EndConfigAllUnitsDirect(ctx);
     EXPECT_EQ(ctx.accessLevel(), 0);
     EXPECT_FALSE(ctx.link.isOpen());
+}
+
+TEST_F(DemoEndToEnd, ABrokenRadioLinkIsMadeAgainWhenTheUserGoesOn) {
+    ASSERT_TRUE(choose("Bluetooth"));
+    ctx.options.config = false;
+    BluetoothSearch(ctx);
+    ASSERT_EQ(ctx.units.size(), 2u);
+    ASSERT_TRUE(ConnectUnitBluetooth(ctx, 0));
+    ASSERT_TRUE(GetRightsDirect(ctx, 0, 3));
+    const auto firstLink = radio->lastConnection();
+
+    radio->behaviour->dropAfterRequests = 2;
+    ui.answers = {Answer::Yes};
+    ui.progress().show();
+    const ArdelSlotRead read = ReadArdel2015Cards(ctx, 0, 4);
+    EXPECT_EQ(read.status, 4);
+    EXPECT_EQ(ui.questions, QStringList{"Chyba při čtení dat. Pokračovat?"});
+    EXPECT_EQ(radio->behaviour->drops, 1);
+    EXPECT_NE(radio->lastConnection(), firstLink); // connected again
+    EXPECT_TRUE(ctx.link.ready());
 }
 
 TEST_F(DemoEndToEnd, SuperModeByRadioOnlyWithTheUsersConsent) {
