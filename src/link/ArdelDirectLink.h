@@ -83,7 +83,7 @@ public:
     bool ArdelWaitAnswer(int code, int unit, int timeoutMs, Reply& message);
 
     // --- Single requests --------------------------------------------------------------------
-    // [1, U, 255, 9, 0, 1, 0x55, 0xAA] -> answer 7 within 200 ms: 0, else -2 (-1: USB link not ready).
+    // [1, U, 255, 9, 0, 1, 0x55, 0xAA] -> answer 7 within 200 ms: 0, else -2 (-1: no link, or a dead one).
     int ArdelEnterConfig(int unit);
     // [3, U, 255, 8, 0, command, value]; nothing is awaited.
     bool ArdelShortCommand(int unit, uint8_t command, uint8_t value);
