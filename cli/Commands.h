@@ -12,7 +12,7 @@ class Session;
 // the group table (CommandTable.cpp).
 struct Command {
     const char* name;
-    const char* usage;                                     // arguments, e.g. "ID TYPECODE"
+    const char* usage;                                     // arguments (UTF-8), e.g. "ID TYPECODE"
     const char* summary;                                   // one line of help (UTF-8)
     int (*run)(Session& session, const QStringList& args); // an ExitCode
 };

@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "link/BluetoothAddress.h"
+#include "link/UserPortSpec.h"
 
 namespace vesk::cli {
 
@@ -58,13 +59,10 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
         } else if (isOption(arg, QStringLiteral("--port"))) {
             if (!takeValue(args, i, QStringLiteral("--port"), value, error))
                 return false;
-            const qsizetype eq = value.indexOf(QLatin1Char('='));
-            if (eq <= 0 || eq == value.size() - 1) {
-                error =
-                    QStringLiteral("Volba --port čeká CESTA=POPIS, např. /dev/pts/3=Vesk configurator v2");
+            UserPortSource::Port port;
+            if (!ParseUserPortSpec(value, port, error))
                 return false;
-            }
-            options.ports.push_back({value.left(eq), value.mid(eq + 1)});
+            options.ports.push_back(port);
         } else if (isOption(arg, QStringLiteral("--adapter"))) {
             if (!takeValue(args, i, QStringLiteral("--adapter"), value, error))
                 return false;
@@ -174,7 +172,7 @@ QString UsageText() {
                                   "Příkazy:\n");
     for (const Command& c : AllCommands())
         text += QStringLiteral("  %1 %2\n      %3\n")
-                    .arg(QLatin1String(c.name), QLatin1String(c.usage), QString::fromUtf8(c.summary));
+                    .arg(QLatin1String(c.name), QString::fromUtf8(c.usage), QString::fromUtf8(c.summary));
     return text;
 }
 

@@ -575,8 +575,9 @@ TEST_F(DirectPathsTest, UsbPortIsIdentifiedByTheControllersVersion) {
         EXPECT_EQ(ctx.devices.infoText(),
                   QStringLiteral("Verze:%1.%2.%3").arg(c.day).arg(c.month).arg(2000 + c.year));
         EXPECT_EQ(ui.messageTexts().size(), c.oldFirmware ? 1 : 0) << int(c.day);
-        if (c.oldFirmware)
+        if (c.oldFirmware) {
             EXPECT_TRUE(ui.messageTexts()[0].startsWith("Starý firmware v Ardel."));
+        }
     }
     EXPECT_EQ(port->peers.size(), 4u);
 

@@ -1,0 +1,10 @@
+#include "app/gui/MainWindowHooks.h"
+
+namespace vesk {
+
+MainWindowHooks programMainWindowHooks() {
+    MainWindowHooks hooks;
+    return hooks;
+}
+
+} // namespace vesk
