@@ -22,19 +22,24 @@ DeviceContext::DeviceContext(Clock& c, Interaction& i)
     devices.platform.closeBluetooth = [this] { bluetooth.closeSocket(); };
 }
 
-void DeviceContext::setBluetoothStack(BluetoothStack* stack) {
+void DeviceContext::setBluetoothStack(BluetoothStack* stack, bool lookForRadio) {
     bluetooth.setStack(stack);
     if (stack != ownedStack_.get())
         ownedStack_.reset();
-    bluetooth.checkRadio();
-    devices.addBluetoothItem();
+    if (lookForRadio)
+        startBluetooth();
 }
 
-void DeviceContext::setBluetoothStack(std::unique_ptr<BluetoothStack> stack) {
+void DeviceContext::setBluetoothStack(std::unique_ptr<BluetoothStack> stack, bool lookForRadio) {
     BluetoothStack* raw = stack.get();
     bluetooth.setStack(nullptr);
     ownedStack_ = std::move(stack);
-    setBluetoothStack(raw);
+    setBluetoothStack(raw, lookForRadio);
+}
+
+void DeviceContext::startBluetooth() {
+    bluetooth.checkRadio();
+    devices.addBluetoothItem();
 }
 
 DeviceContext::~DeviceContext() {

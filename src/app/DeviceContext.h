@@ -65,9 +65,11 @@ public:
     void unitListChanged() { ui.unitListChanged(); }
 
     // The Bluetooth stack (the system's, or the simulator's with --demo); nullptr for none.
-    // Looks for the radio and lists "Bluetooth" when there is one.
-    void setBluetoothStack(BluetoothStack* stack);
-    void setBluetoothStack(std::unique_ptr<BluetoothStack> stack);
+    // Unless told otherwise it also looks for the radio at once (startBluetooth).
+    void setBluetoothStack(BluetoothStack* stack, bool lookForRadio = true);
+    void setBluetoothStack(std::unique_ptr<BluetoothStack> stack, bool lookForRadio = true);
+    // The start-up step: looks for the radio and lists "Bluetooth" when there is one.
+    void startBluetooth();
 
     // "Přístup - žádný", "Přístup - čtení", ...: the access label text of a level.
     static QString accessLevelText(int level);

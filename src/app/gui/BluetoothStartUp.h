@@ -1,16 +1,14 @@
 #pragma once
 
-class QWidget;
-
 namespace vesk {
 
 class Clock;
 class DeviceContext;
 
-// The window program's Bluetooth at start-up: the demo's simulated radio with --demo (it reaches
-// the same controllers as the demo's adapters), the system's otherwise. The radio is looked for
-// and "Bluetooth" listed when there is one; the search shows its window over `hardwareChoice`
-// (DeviceSelect) while the inquiry runs. May be called on the link thread.
-void StartWindowBluetooth(DeviceContext& ctx, bool demo, QWidget* hardwareChoice, Clock& clock);
+// The window program's Bluetooth stack: the demo's simulated radio with --demo (it reaches the
+// same controllers as the demo's adapters), the system's otherwise. The search shows its window
+// over the main window's hardware choice (DeviceSelect) while the inquiry runs. Looking for the
+// radio is left to the start-up on the link thread (DeviceContext::startBluetooth).
+void ChooseWindowBluetooth(DeviceContext& ctx, bool demo, Clock& clock);
 
 } // namespace vesk

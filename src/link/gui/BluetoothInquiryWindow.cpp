@@ -35,9 +35,13 @@ std::vector<BtDevice> runBluetoothInquiry(QWidget* anchor, BluetoothStack& stack
 
 BluetoothLink::InquiryRunner makeWindowInquiryRunner(QWidget* anchor) {
     QPointer<QWidget> where(anchor);
-    return [where](BluetoothStack& stack, QString& error) {
+    return makeWindowInquiryRunner([where] { return where.data(); });
+}
+
+BluetoothLink::InquiryRunner makeWindowInquiryRunner(std::function<QWidget*()> anchor) {
+    return [anchor](BluetoothStack& stack, QString& error) {
         std::vector<BtDevice> devices;
-        auto work = [&] { devices = runBluetoothInquiry(where.data(), stack, error); };
+        auto work = [&] { devices = runBluetoothInquiry(anchor ? anchor() : nullptr, stack, error); };
         QCoreApplication* app = QCoreApplication::instance();
         if (!app || QThread::currentThread() == app->thread())
             work();

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <vector>
 
 class QWidget;
@@ -16,7 +18,8 @@ namespace vesk {
 std::vector<BtDevice> runBluetoothInquiry(QWidget* anchor, BluetoothStack& stack, QString& error);
 
 // For BluetoothLink::inquiryRunner: runs runBluetoothInquiry on the GUI thread and waits for it,
-// whichever thread the search runs on.
+// whichever thread the search runs on. The anchor may also be looked up there, when the search runs.
 BluetoothLink::InquiryRunner makeWindowInquiryRunner(QWidget* anchor);
+BluetoothLink::InquiryRunner makeWindowInquiryRunner(std::function<QWidget*()> anchor);
 
 } // namespace vesk

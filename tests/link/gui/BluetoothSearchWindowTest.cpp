@@ -145,7 +145,9 @@ TEST(BluetoothInquiryWindowTest, DemoSearchShowsTheWindowAndListsTheControllers)
     QWidget main;
     QComboBox choice(&main);
     main.show();
-    StartWindowBluetooth(ctx, true, &choice, clock);
+    ChooseWindowBluetooth(ctx, true, clock);
+    EXPECT_FALSE(ctx.devices.items().contains("Bluetooth")); // not before the start-up looked
+    ctx.startBluetooth();
     ASSERT_TRUE(ctx.devices.items().contains("Bluetooth"));
     ctx.devices.DeviceSelectChange(static_cast<int>(ctx.devices.items().indexOf("Bluetooth")));
     ASSERT_EQ(ctx.link.adapterKind(), AdapterBluetooth);
