@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
+#include "link/AdapterKinds.h"
+#include "link/ArdelDirectLink.h"
 
 namespace vesk::cli {
 
@@ -22,6 +24,16 @@ int probe(Session& s, const QStringList& args) {
         return ExitUsage;
     }
     const bool found = s.openAdapter();
+    if (found && s.link.adapterKind() == AdapterBluetooth) {
+        // A controller reached by radio is identified as its USB port would be: by its version.
+        const QString version = ArdelLink(s.link, s.bus, s.ui).ArdelVersion();
+        if (version.isEmpty()) {
+            s.printError(QStringLiteral("Řadič neodpovídá"));
+            return ExitFailed;
+        }
+        s.print(QStringLiteral("Verze:") + version);
+        return ExitOk;
+    }
     const QString info = s.devices.infoText();
     if (!info.isEmpty())
         s.print(info);

@@ -9,8 +9,10 @@ using Group = std::span<const Command> (*)();
 
 // Add a command group here.
 constexpr Group kGroups[] = {
-    AdapterCommands, UnitCommands,     DeviceCommands, CodeTableCommands,
-    V1Commands,      SeznamCommands,   FirmwareCommands, LineCommands,
+    AdapterCommands,  UnitCommands,      DeviceCommands,
+    CodeTableCommands, V1Commands,       SeznamCommands,
+    FirmwareCommands, LineCommands,      BluetoothCommands,
+    Ardel2015Commands,
 };
 } // namespace
 

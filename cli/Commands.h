@@ -26,6 +26,8 @@ std::span<const Command> V1Commands();
 std::span<const Command> SeznamCommands();
 std::span<const Command> FirmwareCommands();
 std::span<const Command> LineCommands();
+std::span<const Command> BluetoothCommands();
+std::span<const Command> Ardel2015Commands();
 
 // Every command of every group, in help order.
 const std::vector<Command>& AllCommands();

@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include "cli/Commands.h"
+#include "link/BluetoothAddress.h"
 #include "link/UserPortSpec.h"
 
 namespace vesk::cli {
@@ -66,6 +67,14 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
             if (!takeValue(args, i, QStringLiteral("--adapter"), value, error))
                 return false;
             options.adapter = value;
+        } else if (isOption(arg, QStringLiteral("--bluetooth"))) {
+            if (!takeValue(args, i, QStringLiteral("--bluetooth"), value, error))
+                return false;
+            if (!ParseBluetoothAddress(value)) {
+                error = QStringLiteral("Volba --bluetooth čeká adresu zařízení, např. 00:1A:7D:DA:71:13");
+                return false;
+            }
+            options.bluetooth = NormalizeBluetoothAddress(value);
         } else if (isOption(arg, QStringLiteral("--trace"))) {
             if (!takeValue(args, i, QStringLiteral("--trace"), value, error))
                 return false;
@@ -146,6 +155,7 @@ QString UsageText() {
                                   "  --demo                 simulovaná instalace místo skutečných adaptérů\n"
                                   "  --port CESTA=POPIS     sériový port s popisem adaptéru (lze opakovat)\n"
                                   "  --adapter TEXT|INDEX   adaptér podle popisu nebo pořadí v seznamu\n"
+                                  "  --bluetooth ADRESA     řadič Ardel 2015 přes bluetooth\n"
                                   "  --trace SOUBOR         zapisovat komunikaci (hesla a klíče skryté)\n"
                                   "  --password HESLO       aktuální heslo (viditelné v seznamu procesů;\n"
                                   "                         bezpečněji --password-file)\n"

@@ -13,7 +13,8 @@ namespace vesk::cli {
 struct Options {
     bool demo = false;                       // --demo: the simulated installation
     std::vector<UserPortSource::Port> ports; // --port PATH=DESCRIPTION (repeatable)
-    QString adapter;                         // --adapter TEXT|INDEX
+    QString adapter;                         // --adapter TEXT|INDEX (or bt:ADDRESS)
+    QString bluetooth;                       // --bluetooth ADDRESS: a controller reached by radio
     QString tracePath;                       // --trace FILE
     bool help = false;                       // -h, --help
 

@@ -2,8 +2,10 @@
 
 #include "app/ConfiguratorV2Line.h"
 #include "link/AdapterKinds.h"
+#include "link/BluetoothAddress.h"
 #include "link/FtdiAdapterSource.h"
 #include "link/SerialAdapterSources.h"
+#include "link/SystemBluetooth.h"
 #include "sim/Demo.h"
 
 namespace vesk::cli {
@@ -18,6 +20,9 @@ Session::Session(const Options& opts, Clock& clk, TerminalInteraction& terminal,
         catalog.addSource(std::make_unique<UserPortSource>(options.ports, options.sysRoot));
     if (options.demo)
         catalog.addSource(sim::makeDemoAdapterSource(clock));
+    // The demo's radio reaches the same simulated controllers as its adapters.
+    context.setBluetoothStack(options.demo ? sim::makeDemoBluetooth(clock)
+                                           : MakeSystemBluetoothStack(options.sysRoot));
     // One listing, not a watch: nothing is being enumerated that the list should wait for.
     devices.setSettlingWait(false);
     // No window to offer: a configurator whose line setting is off gets a remark instead.
@@ -85,8 +90,45 @@ int Session::chosenIndex(const QString& preferred, QString& error) const {
     return -1;
 }
 
+QString Session::bluetoothAddress() const {
+    if (!options.bluetooth.isEmpty())
+        return options.bluetooth;
+    const QString prefix = QStringLiteral("bt:");
+    if (options.adapter.startsWith(prefix))
+        return NormalizeBluetoothAddress(options.adapter.mid(prefix.size()));
+    return {};
+}
+
+bool Session::openBluetooth(const QString& address) {
+    if (!ParseBluetoothAddress(address)) {
+        printError(QStringLiteral("Adresa %1 není adresa zařízení bluetooth").arg(address));
+        return false;
+    }
+    const qsizetype index = devices.items().indexOf(adapter::kBluetoothItem);
+    if (index < 0) {
+        printError(QStringLiteral("Bluetooth není k dispozici (rádio nenalezeno)"));
+        return false;
+    }
+    devices.DeviceSelectChange(static_cast<int>(index));
+    if (link.adapterKind() != AdapterBluetooth) {
+        printError(QStringLiteral("Bluetooth není k dispozici (rádio nenalezeno)"));
+        return false;
+    }
+    // The address is given, so no inquiry is needed to find the device first.
+    BluetoothLink& bt = context.bluetooth;
+    if (!bt.createBinding(address, 1))
+        return false;
+    if (!bt.connect()) {
+        printError(QStringLiteral("%1: %2").arg(address, bt.binding() ? bt.binding()->error() : QString()));
+        return false;
+    }
+    return true;
+}
+
 bool Session::openAdapter(const QString& preferred) {
     listAdapters();
+    if (const QString address = bluetoothAddress(); !address.isEmpty())
+        return openBluetooth(address);
     QString error;
     const int index = chosenIndex(preferred, error);
     if (index < 0) {

@@ -39,8 +39,11 @@ public:
     void listAdapters();
     // Opens the adapter named by --adapter (without it the first one whose description begins
     // with `preferred`, else the first adapter) as choosing it in the window would; false when it
-    // did not open.
+    // did not open. With --bluetooth (or --adapter bt:ADDRESS) it chooses "Bluetooth" and
+    // connects to that controller.
     bool openAdapter(const QString& preferred = adapter::kConfiguratorPrefix);
+    // The controller address given with --bluetooth or --adapter bt:ADDRESS; empty when none.
+    QString bluetoothAddress() const;
 
     void print(const QString& text);      // one line on out
     void printError(const QString& text); // one line on err
@@ -50,6 +53,8 @@ public:
     int chosenIndex(const QString& preferred, QString& error) const;
 
 private:
+    bool openBluetooth(const QString& address);
+
     std::unique_ptr<LinkTraceFile> trace_;
 };
 

@@ -2,11 +2,12 @@
 
 #include "app/FactorySettings.h"
 #include "controllers/ArdelV1Protocol.h"
+#include "link/ArdelDirectLink.h"
 
 namespace vesk {
 
 DeviceContext::DeviceContext(Clock& c, Interaction& i)
-    : clock(c), ui(i), link(c), bus(link, i), devices(link, bus, catalog, i),
+    : clock(c), ui(i), link(c), bus(link, i), devices(link, bus, catalog, i), bluetooth(link, i),
       currentPassword(FactorySettings::current().password),
       currentCodeTable(FactorySettings::current().codeTable) {
     // A v1 controller's USB port is identified with the v1 version command.
@@ -14,9 +15,35 @@ DeviceContext::DeviceContext(Clock& c, Interaction& i)
         const auto version = QueryV1Version(l);
         return version ? version->text() : QString();
     };
+    // An Ardel 2015 controller's USB port answers the direct link's version request.
+    devices.hardware.ardel2015Version = [this](Link&) { return ArdelLink(link, bus, ui).ArdelVersion(); };
+    devices.platform.bluetoothRadio = [this] { return bluetooth.radioFound(); };
+    devices.platform.bluetoothRadioCheck = [this] { return bluetooth.checkRadio(); };
+    devices.platform.closeBluetooth = [this] { bluetooth.closeSocket(); };
+}
+
+void DeviceContext::setBluetoothStack(BluetoothStack* stack, bool lookForRadio) {
+    bluetooth.setStack(stack);
+    if (stack != ownedStack_.get())
+        ownedStack_.reset();
+    if (lookForRadio)
+        startBluetooth();
+}
+
+void DeviceContext::setBluetoothStack(std::unique_ptr<BluetoothStack> stack, bool lookForRadio) {
+    BluetoothStack* raw = stack.get();
+    bluetooth.setStack(nullptr);
+    ownedStack_ = std::move(stack);
+    setBluetoothStack(raw, lookForRadio);
+}
+
+void DeviceContext::startBluetooth() {
+    bluetooth.checkRadio();
+    devices.addBluetoothItem();
 }
 
 DeviceContext::~DeviceContext() {
+    bluetooth.closeSocket();
     link.close();
     link.setTrace(nullptr);
 }

@@ -3,6 +3,7 @@
 #include "app/Interaction.h"
 #include "app/UnitList.h"
 #include "link/AdapterCatalog.h"
+#include "link/BluetoothLink.h"
 #include "link/Bus.h"
 #include "link/DeviceSelection.h"
 #include "link/Link.h"
@@ -11,6 +12,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace vesk {
 
@@ -43,6 +46,10 @@ public:
     AdapterCatalog catalog;
     DeviceSelection devices;
     UnitList units;
+    BluetoothLink bluetooth; // the radio, the last inquiry and the binding to a controller
+    // The unit selected in the main window's list; the window keeps it up to date, and the
+    // operations that "select" a unit set it.
+    std::optional<size_t> selectedUnit;
 
     QString currentPassword;    // starts as the factory password
     CodeTable currentCodeTable; // starts as the factory code table
@@ -57,11 +64,19 @@ public:
     // The unit list changed: the list box is redrawn.
     void unitListChanged() { ui.unitListChanged(); }
 
+    // The Bluetooth stack (the system's, or the simulator's with --demo); nullptr for none.
+    // Unless told otherwise it also looks for the radio at once (startBluetooth).
+    void setBluetoothStack(BluetoothStack* stack, bool lookForRadio = true);
+    void setBluetoothStack(std::unique_ptr<BluetoothStack> stack, bool lookForRadio = true);
+    // The start-up step: looks for the radio and lists "Bluetooth" when there is one.
+    void startBluetooth();
+
     // "Přístup - žádný", "Přístup - čtení", ...: the access label text of a level.
     static QString accessLevelText(int level);
 
 private:
     int accessLevel_ = 0;
+    std::unique_ptr<BluetoothStack> ownedStack_;
 };
 
 } // namespace vesk

@@ -68,6 +68,13 @@ void DeviceSelection::settle() {
     progress.hide();
 }
 
+void DeviceSelection::addBluetoothItem() {
+    if (items_.contains(adapter::kBluetoothItem) || !platform.bluetoothRadio || !platform.bluetoothRadio())
+        return;
+    items_ << adapter::kBluetoothItem;
+    notify();
+}
+
 void DeviceSelection::DeviceListTimerTimer() {
     int count = catalog_.count();
     const int before = usbItemCount();
@@ -114,7 +121,9 @@ void DeviceSelection::DeviceSelectChange(int index) {
         FindHardware();
         setTimerEnabled(true);
     } else if (text == adapter::kBluetoothItem) {
-        const bool radio = platform.bluetoothRadio && platform.bluetoothRadio();
+        const auto& check =
+            platform.bluetoothRadioCheck ? platform.bluetoothRadioCheck : platform.bluetoothRadio;
+        const bool radio = check && check();
         link_.setAdapterKind(radio ? AdapterBluetooth : AdapterNone);
     }
 }

@@ -25,7 +25,8 @@ struct HardwareHooks {
 
 // What the main window provides around the device list.
 struct DeviceListHooks {
-    std::function<bool()> bluetoothRadio;        // a Bluetooth radio was found
+    std::function<bool()> bluetoothRadio;        // a Bluetooth radio was found (at start)
+    std::function<bool()> bluetoothRadioCheck;   // looks for the radio again (choosing "Bluetooth")
     std::function<void()> closeBluetooth;        // close the Bluetooth socket
     std::function<void(bool)> setWindowsEnabled; // the main window and the Ardel 2015 window
 };
@@ -60,6 +61,11 @@ public:
     // The 4 s wait that lets the system finish enumerating after the list changed. A one-shot
     // listing (veskctl) has nothing to wait for.
     void setSettlingWait(bool on) { settlingWait_ = on; }
+
+    // At start: "Bluetooth" is listed (last) when a radio is found; the list keeps it from then on.
+    void addBluetoothItem();
+    // InfoLabel text set by an operation outside the adapter choice (the Bluetooth search).
+    void showInfo(const QString& text) { setInfo(text); }
 
     void DeviceListTimerTimer();
     void DeviceSelectChange(int index);

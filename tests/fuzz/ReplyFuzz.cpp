@@ -1,11 +1,14 @@
-// Configurator replies and "Message:" text as they come off the wire, in both link modes, with
+// Configurator replies and "Message:" text as they come off the wire, in both link modes, and an
+// Ardel 2015 controller's direct link (raw messages on USB, "Message:" text over Bluetooth), with
 // the trace decoder looking at everything: nothing may read outside a buffer or hang.
 #include "app/Interaction.h"
+#include "link/ArdelDirectLink.h"
 #include "link/Bus.h"
 #include "link/Link.h"
 #include "link/TraceFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 
 namespace {
@@ -117,6 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     link.attach(std::move(transport));
     link.setAdapterKind((mode & 2) ? AdapterArdel2015Usb : AdapterConfigurator);
     link.setMode((mode & 1) ? LinkMode::Text : LinkMode::Binary);
+
+    if (mode & 16) {
+        // The direct link: whatever arrives is taken as the controller's answers.
+        link.setAdapterKind((mode & 2) ? AdapterBluetooth : AdapterArdel2015Usb);
+        ArdelLink ardel(link, bus, ui);
+        Reply m;
+        for (int rounds = 0; rounds < 64 && !input->drained(); ++rounds) {
+            (void)ardel.ArdelReceive(m, 20);
+            (void)Bus::AnswerData(m, 10, 11);
+        }
+        (void)ardel.ArdelReadIdAndName(1);
+        std::array<uint8_t, 96> buffer{};
+        (void)ardel.ArdelReadMemory32(1, 0, buffer);
+        (void)ardel.ArdelReadCards(1, 3);
+        link.setTrace(nullptr);
+        return 0;
+    }
 
     Reply reply;
     for (int rounds = 0; rounds < 4096 && !input->drained(); ++rounds) {

@@ -1,9 +1,18 @@
 #include "app/gui/MainWindowHooks.h"
 
+#include "app/DeviceContext.h"
+#include "app/DirectLinkPaths.h"
+
 namespace vesk {
 
 MainWindowHooks programMainWindowHooks() {
     MainWindowHooks hooks;
+    hooks.bluetoothStartUp = [](DeviceContext& ctx) { ctx.startBluetooth(); };
+    hooks.bluetoothBeforeOpenUnit = BluetoothBeforeOpenUnit;
+    hooks.bluetoothAfterOpenUnit = [](DeviceContext& ctx, size_t index) {
+        BluetoothAfterOpenUnit(ctx, index);
+    };
+    hooks.bluetoothClose = BluetoothClose;
     return hooks;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/DeviceContext.h"
 #include "app/UnitTypeRegistry.h"
+#include "app/gui/BluetoothStartUp.h"
 #include "app/gui/DpiScaling.h"
 #include "app/gui/GuiInteraction.h"
 #include "app/gui/LinkWorker.h"
@@ -65,6 +66,7 @@ Program::Program(const ProgramOptions& options, Clock& clock, DialogRunner runne
         demo_ = dynamic_cast<sim::SimAdapterSource*>(demo.get());
         catalog.addSource(std::move(demo));
     }
+    ChooseWindowBluetooth(main_->context(), options_.demo, clock);
 
     if (options_.dpi)
         rescaleWindows(main_->startupForms(), *options_.dpi, screenDpi());
