@@ -76,7 +76,8 @@ protected:
 TEST_F(DemoCommands, AdaptersListsTheDemoInstallation) {
     const Result r = run({"--demo", "adapters"});
     EXPECT_EQ(r.code, ExitOk);
-    EXPECT_EQ(r.out, "Vesk configurator v2\nUSB RFID Reader\nPristupovy system v.1\nPristupovy system v.2\n");
+    EXPECT_EQ(r.out, "Vesk configurator v2\nUSB RFID Reader\nPristupovy system v.1\nPristupovy system v.2\n"
+                     "Bluetooth\n"); // the demo's radio
 }
 
 TEST_F(DemoCommands, ProbeOpensTheConfiguratorAndNamesItsFirmware) {
