@@ -5,6 +5,7 @@
 #include "app/IntelHex.h"
 #include "controllers/ArdelV1Protocol.h"
 #include "link/AdapterKinds.h"
+#include "link/ArdelDirectLink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,6 +104,8 @@ FirmwareOutcome updateController(DeviceContext& ctx, const FirmwareDevice& devic
         ShowV1Text(ctx.link, text);
     else if (hooks.ardel2015ShowText)
         hooks.ardel2015ShowText(ctx, text);
+    else
+        ArdelLink(ctx.link, ctx.bus, ctx.ui).ArdelShowText(1, text);
 
     const QString error = device.target == FirmwareTarget::ArdelV1 ? UpdateArdelV1(ctx.link, ctx.ui, image)
                                                                    : UpdateArdel2015(ctx.link, ctx.ui, image);

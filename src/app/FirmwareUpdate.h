@@ -17,7 +17,7 @@ struct FirmwareUpdateHooks {
     // After a successful controller update the unit list is empty: hide every unit window.
     std::function<void()> hideUnitWindows;
     // Shows a text on an Ardel 2015 controller's display (unit 1, direct link); true when it
-    // acknowledged. Unset: the display is left alone.
+    // acknowledged. Unset: ArdelShowText over the link just opened.
     std::function<bool(DeviceContext&, const QString&)> ardel2015ShowText;
 };
 

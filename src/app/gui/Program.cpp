@@ -5,6 +5,7 @@
 #include "app/gui/BluetoothStartUp.h"
 #include "app/gui/DpiScaling.h"
 #include "app/gui/GuiInteraction.h"
+#include "app/gui/HardwareButtons.h"
 #include "app/gui/LinkWorker.h"
 #include "app/gui/TAboutForm.h"
 #include "app/gui/TAddForm.h"
@@ -67,9 +68,10 @@ Program::Program(const ProgramOptions& options, Clock& clock, DialogRunner runne
         catalog.addSource(std::move(demo));
     }
     ChooseWindowBluetooth(main_->context(), options_.demo, clock);
+    hardwareSettings_ = InstallHardwareButtons(*main_);
 
     if (options_.dpi)
-        rescaleWindows(main_->startupForms(), *options_.dpi, screenDpi());
+        rescaleWindows(main_->startupForms() << hardwareSettings_, *options_.dpi, screenDpi());
     main_->createRemainingForms();
 }
 
@@ -153,7 +155,7 @@ bool Program::takeScreenshots(const QString& directory, QString* error) {
     for (const UnitWindowRegistration& r : unitWindowRegistrations())
         if (UnitWindow* w = main.unitWindow(r.type))
             windows << &w->widget();
-    windows << &days << &mask << &sounds;
+    windows << &days << &mask << &sounds << hardwareSettings_;
     const bool saved = grabWindowsToPng(windows, directory, error);
     if (saved)
         for (QWidget* w : windows)

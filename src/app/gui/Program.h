@@ -31,6 +31,7 @@ public:
 
     TMainForm& mainForm() { return *main_; }
     // The simulated installation's adapters with --demo, else nullptr.
+    QWidget* hardwareSettings_ = nullptr; // the configurator v2 settings window
     sim::SimAdapterSource* demo() const { return demo_; }
 
     // Shows the main window, fills the adapter list and runs the event loop.

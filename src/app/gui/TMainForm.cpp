@@ -275,6 +275,11 @@ void TMainForm::runOperation(QWidget* window, DeviceWork work, Done done) {
         });
 }
 
+void TMainForm::hideUnitWindows() {
+    for (const auto& [type, window] : unitWindows_)
+        window->widget().hide();
+}
+
 bool TMainForm::operationRunning() const {
     return worker_ && worker_->busy();
 }

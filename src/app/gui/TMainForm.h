@@ -55,6 +55,7 @@ public:
 
     // Runs every modal dialog the window and its operations show (tests answer them here).
     void setDialogRunner(DialogRunner runner);
+    const DialogRunner& dialogRunner() const { return runner_; }
     MainWindowHooks& hooks() { return hooks_; }
 
     Ui::TMainForm* ui() const { return ui_.get(); }
@@ -75,6 +76,8 @@ public:
     void runOperation(QWidget* window, DeviceWork work, Done done = {}) override;
     bool operationRunning() const override;
     void whenIdle(Done work) override;
+    // Hides every unit window (their units are gone from the list).
+    void hideUnitWindows();
 
     // The option boxes as the operations see them.
     ShellOptions options() const;
