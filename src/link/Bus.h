@@ -165,6 +165,8 @@ private:
     // The link check every bus operation starts with: a pulled adapter stays "not ready"; any
     // other sticky error is emptied.
     bool beginOperation();
+    // A one-byte command whose unit answers 7; the result as request() gives it.
+    int commandAnsweredBy7(int unit, uint8_t command, int timeoutMs, int sends);
     int failure() const { return shortOnLineD_ ? BusShortOnLineD : BusNoAnswer; }
     bool sendFrame(std::initializer_list<uint8_t> frame);
     bool configuratorCommand(std::initializer_list<uint8_t> frame, int replyCode, int timeoutMs,

@@ -21,7 +21,22 @@ uint8_t lo(uint32_t v) {
 uint8_t hi(uint32_t v) {
     return static_cast<uint8_t>(v >> 8);
 }
+// [code, address (4, LSB first), last]: the shape of every 32-bit memory request.
+std::vector<uint8_t> addressBody(uint8_t code, uint32_t address, uint8_t last) {
+    std::vector<uint8_t> body{code};
+    PutLe32(body, address);
+    body.push_back(last);
+    return body;
+}
 } // namespace
+
+int Bus::commandAnsweredBy7(int unit, uint8_t command, int timeoutMs, int sends) {
+    if (!beginOperation())
+        return BusNotReady;
+    const std::array<uint8_t, 1> body{command};
+    Reply a;
+    return request(requestMessage(unit, body), kHeaderAnswer, 7, unit, timeoutMs, sends, a);
+}
 
 bool Bus::beginOperation() {
     if (!link_->ready())
@@ -89,27 +104,15 @@ int Bus::LoginUnit(int unit, const QByteArray& password) {
 }
 
 int Bus::LeaveConfig(int unit) {
-    if (!beginOperation())
-        return BusNotReady;
-    const std::array<uint8_t, 1> body{2};
-    Reply a;
-    return request(requestMessage(unit, body), kHeaderAnswer, 7, unit, 200, 5, a);
+    return commandAnsweredBy7(unit, 2, 200, 5);
 }
 
 int Bus::ClearUnitAccess(int unit) {
-    if (!beginOperation())
-        return BusNotReady;
-    const std::array<uint8_t, 1> body{46};
-    Reply a;
-    return request(requestMessage(unit, body), kHeaderAnswer, 7, unit, 200, 5, a);
+    return commandAnsweredBy7(unit, 46, 200, 5);
 }
 
 bool Bus::RestartUnit(int unit) {
-    if (!beginOperation())
-        return false;
-    const std::array<uint8_t, 1> body{11};
-    Reply a;
-    return request(requestMessage(unit, body), kHeaderAnswer, 7, unit, 100, 1, a) == BusOk;
+    return commandAnsweredBy7(unit, 11, 100, 1) == BusOk;
 }
 
 int Bus::QueryUnitType(int unit) {
@@ -217,19 +220,15 @@ int Bus::ReadMemory32Block(int unit, uint32_t address, uint8_t count, Reply& ans
     // [.., 27, address (4, LSB first), n] -> answer 27: count in byte 10, data from 11.
     if (!beginOperation())
         return BusNotReady;
-    std::vector<uint8_t> body{27};
-    PutLe32(body, address);
-    body.push_back(count);
-    return request(requestMessage(unit, body), kHeaderAnswer, 27, unit, 200, 1, answer);
+    return request(requestMessage(unit, addressBody(27, address, count)), kHeaderAnswer, 27, unit, 200, 1,
+                   answer);
 }
 
 bool Bus::WriteFlash32Piece(int unit, uint32_t address, std::span<const uint8_t> data32) {
     // [.., 26, address (4), 32, 32 bytes] (N = 44) -> answer 7. A short piece is zero-filled.
     if (!beginOperation())
         return false;
-    std::vector<uint8_t> body{26};
-    PutLe32(body, address);
-    body.push_back(32);
+    std::vector<uint8_t> body = addressBody(26, address, 32);
     const size_t n = std::min<size_t>(data32.size(), 32);
     body.insert(body.end(), data32.begin(), data32.begin() + static_cast<std::ptrdiff_t>(n));
     body.resize(6 + 32, 0);
@@ -241,9 +240,7 @@ bool Bus::CommitFlashPage(int unit, int answeringUnit, uint32_t pageAddress) {
     // [.., 26, page address (4), 0] -> answer 7 from the answering unit.
     if (!beginOperation())
         return false;
-    std::vector<uint8_t> body{26};
-    PutLe32(body, pageAddress);
-    body.push_back(0);
+    const std::vector<uint8_t> body = addressBody(26, pageAddress, 0);
     Reply a;
     return request(requestMessage(unit, body), kHeaderPlain, 7, answeringUnit, 330, 1, a) == BusOk;
 }
@@ -252,10 +249,8 @@ int Bus::ReadRecordsBlock(int unit, uint32_t address, uint8_t count, Reply& answ
     // [.., 23, address (4), n] -> answer 23: count in byte 10, data from 11.
     if (!beginOperation())
         return BusNotReady;
-    std::vector<uint8_t> body{23};
-    PutLe32(body, address);
-    body.push_back(count);
-    return request(requestMessage(unit, body), kHeaderAnswer, 23, unit, 200, 1, answer);
+    return request(requestMessage(unit, addressBody(23, address, count)), kHeaderAnswer, 23, unit, 200, 1,
+                   answer);
 }
 
 bool Bus::EraseRecordsRequest(int unit, int answerCode) {

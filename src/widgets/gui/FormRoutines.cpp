@@ -266,17 +266,28 @@ int ParseDigitString(Interaction& ui, QWidget& edit, const QString& label, std::
     return static_cast<int>(result);
 }
 
-void SaveControlToIni(Interaction& ui, QWidget& control, IniFile& ini, const QString& section) {
+namespace {
+// The kind under which a control goes into a file; Ignored for controls kept out of files and,
+// after telling the programmer, for those that cannot be stored.
+ControlKind storedKind(Interaction& ui, QWidget& control, const QString& errorText) {
     if (skippedByTag(control))
-        return;
+        return ControlKind::Ignored;
     const ControlKind kind = kindOf(control);
+    if (kind == ControlKind::Ignored)
+        return kind;
+    if (kind == ControlKind::Unknown || control.objectName().isEmpty()) {
+        ui.showError(errorText + control.objectName(), programmerErrorTitle);
+        return ControlKind::Ignored;
+    }
+    return kind;
+}
+} // namespace
+
+void SaveControlToIni(Interaction& ui, QWidget& control, IniFile& ini, const QString& section) {
+    const ControlKind kind = storedKind(ui, control, QStringLiteral("Neuložena položka:"));
     if (kind == ControlKind::Ignored)
         return;
     const QString key = control.objectName();
-    if (kind == ControlKind::Unknown || key.isEmpty()) {
-        ui.showError(QStringLiteral("Neuložena položka:") + key, programmerErrorTitle);
-        return;
-    }
     QWidget* w = &control;
     switch (kind) {
     case ControlKind::Text:
@@ -304,16 +315,10 @@ void SaveControlToIni(Interaction& ui, QWidget& control, IniFile& ini, const QSt
 }
 
 void LoadControlFromIni(Interaction& ui, QWidget& control, const IniFile& ini, const QString& section) {
-    if (skippedByTag(control))
-        return;
-    const ControlKind kind = kindOf(control);
+    const ControlKind kind = storedKind(ui, control, QStringLiteral("Nenačtena položka:"));
     if (kind == ControlKind::Ignored)
         return;
     const QString key = control.objectName();
-    if (kind == ControlKind::Unknown || key.isEmpty()) {
-        ui.showError(QStringLiteral("Nenačtena položka:") + key, programmerErrorTitle);
-        return;
-    }
     // A missing key leaves the control as it is.
     if (!ini.valueExists(section, key))
         return;
