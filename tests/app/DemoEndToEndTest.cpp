@@ -117,6 +117,16 @@ TEST_F(Demo, Rt37IdChangeMovesTheUnitAndTheList) {
     search();
     const size_t i = indexOf(14);
     ctx.units[i].settings = std::make_unique<TCteckaRT37>();
+
+    // The ZL9 answers at 12: nothing is written and the record keeps the ID the unit answers at.
+    ctx.units[i].id = 12;
+    EXPECT_FALSE(WriteRt37(ctx, i, 14));
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Zařízení s číslem 12 existuje v systému")});
+    EXPECT_EQ(ctx.units[i].id, 14);
+    EXPECT_EQ(ctx.bus.QueryUnitType(12), UnitZL9);
+    EXPECT_EQ(simUnit(14).type(), UnitRT37);
+
+    ui.messages.clear();
     ctx.units[i].id = 15;
     ASSERT_TRUE(WriteRt37(ctx, i, 14));
     clock.sleepMs(kRestartMs);
