@@ -331,9 +331,13 @@ TEST(TCteckaRT37Form, WriteAndReadBackOnTheDemoInstallation) {
     w.main.worker().waitUntilIdle();
     w.main.ProhledatBtnClick();
     w.main.worker().waitUntilIdle();
-    if (w.dialogs.boxes.contains(QStringLiteral("Tato funkce zatím není k dispozici.")))
-        GTEST_SKIP() << "the bus search is not available yet";
-    w.dialogs.boxes.clear(); // what the search said about other units
+    // Exactly the handled units (the demo's relay unit at 20 is not one of them).
+    std::vector<int> ids;
+    for (const TSeznamZarizeni& unit : w.units)
+        ids.push_back(unit.id);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 5, 7, 9, 10, 12, 14}));
+    EXPECT_FALSE(w.dialogs.boxes.contains(QStringLiteral("Tato funkce zatím není k dispozici.")));
+    w.dialogs.boxes.clear(); // what the search said about the types not read yet
 
     std::optional<int> row;
     for (size_t i = 0; i < w.units.size(); ++i)
@@ -345,8 +349,6 @@ TEST(TCteckaRT37Form, WriteAndReadBackOnTheDemoInstallation) {
     w.ui->CasReleEdit->setText("3.5");
     w.ui->WriteButton->click();
     w.main.worker().waitUntilIdle();
-    if (w.dialogs.boxes.contains(QStringLiteral("Tato funkce zatím není k dispozici.")))
-        GTEST_SKIP() << "writing an RT37 is not available yet";
     EXPECT_TRUE(w.dialogs.boxes.isEmpty()) << w.dialogs.boxes.join('|').toStdString();
 
     // The unit restarts after the write; the user reads a moment later.
