@@ -24,6 +24,10 @@ QString NotAvailableText(int unitId, int unitType, bool write) {
              write ? QStringLiteral("zařízení nebylo zapsáno.") : QStringLiteral("data nebyla načtena."));
 }
 
+QString UnsupportedAdapterText() {
+    return QStringLiteral("Vybraný hardware není podporován pro tuto akci.\r\nVyberte správný hardware.");
+}
+
 bool ResetConfiguratorForBus(DeviceContext& ctx, int settleMs) {
     ctx.link.purge();
     const bool reset = ctx.bus.ResetConfigurator();

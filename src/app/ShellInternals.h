@@ -21,6 +21,9 @@ bool ReadControllerParts(DeviceContext& ctx, size_t index);
 // and its bus address; the link is purged first.
 bool ResetConfiguratorForBus(DeviceContext& ctx, int settleMs);
 
+// What an action shows when the selected adapter cannot carry it.
+QString UnsupportedAdapterText();
+
 // Text of a unit type's read or write that is not available in this program yet.
 QString NotAvailableText(int unitId, int unitType, bool write);
 

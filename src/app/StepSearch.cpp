@@ -164,8 +164,7 @@ void StepSearchAndRead(DeviceContext& ctx) {
     case AdapterNone:
         break;
     default:
-        ctx.ui.showError(
-            QStringLiteral("Vybraný hardware není podporován pro tuto akci.\r\nVyberte správný hardware."));
+        ctx.ui.showError(UnsupportedAdapterText());
         break;
     }
 }

@@ -192,8 +192,7 @@ std::vector<UnitOutcome> WriteUnits(DeviceContext& ctx, std::span<const size_t> 
     case AdapterNone:
         break;
     default:
-        ctx.ui.showError(
-            QStringLiteral("Vybraný hardware není podporován pro tuto akci.\r\nVyberte správný hardware."));
+        ctx.ui.showError(UnsupportedAdapterText());
         break;
     }
     ctx.resultFlag = !outcomes.empty() && std::all_of(outcomes.begin(), outcomes.end(),

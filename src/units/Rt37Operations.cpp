@@ -87,23 +87,60 @@ bool ReadRt37(DeviceContext& ctx, size_t index, TCteckaRT37& out) {
     return true;
 }
 
-bool WriteRt37(DeviceContext& ctx, size_t index, int oldId) {
+namespace {
+// An image with another ID moves the unit there; a unit already answering at that ID would end up
+// sharing it, and neither could be reached any more.
+bool newIdFree(DeviceContext& ctx, int newId) {
+    const int answered = ctx.bus.QueryUnitType(newId);
+    if (answered == BusNoAnswer)
+        return true;
+    ctx.ui.progress().hide();
+    if (answered == BusShortOnLineD)
+        ctx.ui.showError(QStringLiteral("Zkrat na lince D"));
+    else if (answered == BusNotReady)
+        ctx.ui.showError(LinkFailureText());
+    else
+        ctx.ui.showError(QStringLiteral("Zařízení s číslem %1 existuje v systému").arg(newId));
+    return false;
+}
+
+// Prepares the unit answering at oldId, writes the record's image with the unit record's ID and
+// restarts the unit there. The window's write owns the progress window; in the write-all action a
+// hidden progress window is the user's Stop, so what the preparation hides on a failure is shown
+// again, with its second gauge.
+bool writeRecord(DeviceContext& ctx, UnitList& units, size_t index, int oldId, bool inBatch) {
     if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
         return false;
-    const TCteckaRT37* record = recordOf(ctx.units, index);
+    const TCteckaRT37* record = recordOf(units, index);
     if (!record) {
         ctx.ui.showError(kWrongRecord);
         return false;
     }
-    QString password = ctx.units[index].password;
-    if (!PrepareUnit(ctx, oldId, UnitRT37, password))
-        return false;
-    ctx.units[index].password = password;
     Progress& progress = ctx.ui.progress();
-    progress.setCaption(QStringLiteral("Zapisuji zařízení"));
-    const int newId = ctx.units[index].id;
+    const bool shown = progress.shown();
+    const bool second = progress.secondVisible();
+    QString password = units[index].password;
+    const bool prepared = PrepareUnit(ctx, oldId, UnitRT37, password);
+    if (inBatch) {
+        progress.setSecondVisible(second);
+        if (shown)
+            progress.show();
+    }
+    if (!prepared)
+        return false;
+    units[index].password = password;
+    if (!inBatch)
+        progress.setCaption(QStringLiteral("Zapisuji zařízení"));
+    const int newId = units[index].id;
+    if (newId != oldId && !newIdFree(ctx, newId)) {
+        // Nothing was written: the record names the ID the unit still answers at.
+        units[index].id = oldId;
+        ctx.unitListChanged();
+        return false;
+    }
     const int confirmed = writeImage(ctx, oldId, newId, *record);
-    progress.hide();
+    if (!inBatch)
+        progress.hide();
     if (confirmed != static_cast<int>(kRt37ImageSize)) {
         ctx.ui.showError(writeFailedText(confirmed));
         return false;
@@ -112,42 +149,16 @@ bool WriteRt37(DeviceContext& ctx, size_t index, int oldId) {
     ctx.resultFlag = true;
     return true;
 }
+} // namespace
+
+bool WriteRt37(DeviceContext& ctx, size_t index, int oldId) {
+    return writeRecord(ctx, ctx.units, index, oldId, false);
+}
 
 bool WriteRt37FromList(DeviceContext& ctx, UnitList& units, size_t index) {
     ctx.resultFlag = false;
-    if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
-        return false;
-    const TCteckaRT37* record = recordOf(units, index);
-    if (!record) {
-        ctx.ui.showError(kWrongRecord);
-        return false;
-    }
-    // The write-all action owns the progress window: a hidden window is its Stop, so what the
-    // preparation hides on a failure is shown again, and its second gauge comes back.
-    Progress& progress = ctx.ui.progress();
-    const bool shown = progress.shown();
-    const bool second = progress.secondVisible();
-    auto restoreProgress = [&] {
-        progress.setSecondVisible(second);
-        if (shown)
-            progress.show();
-    };
-    const int id = units[index].id;
-    QString password = units[index].password;
-    if (!PrepareUnit(ctx, id, UnitRT37, password)) {
-        restoreProgress();
-        return false;
-    }
-    units[index].password = password;
-    restoreProgress();
-    const int confirmed = writeImage(ctx, id, id, *record);
-    if (confirmed != static_cast<int>(kRt37ImageSize)) {
-        ctx.ui.showError(writeFailedText(confirmed));
-        return false;
-    }
-    ctx.bus.RestartUnit(id);
-    ctx.resultFlag = true;
-    return true;
+    const int id = index < units.size() ? units[index].id : 0;
+    return writeRecord(ctx, units, index, id, true);
 }
 
 bool ReadRt37IntoList(DeviceContext& ctx, UnitList& units, size_t index) {

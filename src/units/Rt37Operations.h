@@ -18,7 +18,9 @@ struct UnitTypeEntry;
 // "Přečíst": prepares the unit and reads its 9 EEPROM bytes into `out`; messages on failure.
 bool ReadRt37(DeviceContext& ctx, size_t index, TCteckaRT37& out);
 // "Zapsat" after a successful "Změnit": writes the record's image to the unit that answered at
-// oldId (the unit record already holds the new ID) and restarts it; messages on failure.
+// oldId (the unit record already holds the new ID) and restarts it; messages on failure. A new ID
+// that another unit on the bus answers at is refused before anything is written, and the record
+// gets back the old ID.
 bool WriteRt37(DeviceContext& ctx, size_t index, int oldId);
 // Write-all step for an RT37 unit: writes the unit's record; sets ctx.resultFlag on success.
 bool WriteRt37FromList(DeviceContext& ctx, UnitList& units, size_t index);

@@ -1,15 +1,11 @@
+#include "DemoConfiguratorFixture.h"
 #include "app/BlockTransfer.h"
-#include "app/DeviceContext.h"
-#include "app/DeviceOperations.h"
 #include "app/Login.h"
 #include "app/ShellOperations.h"
 #include "app/UnitIdChange.h"
 #include "link/UnitTypes.h"
-#include "sim/Demo.h"
 #include "sim/Installation.h"
-#include "sim/SimAdapterSource.h"
 #include "support/QtPrint.h"
-#include "support/ScriptedInteraction.h"
 #include "units/Rt37Operations.h"
 
 #include <gtest/gtest.h>
@@ -17,41 +13,7 @@
 namespace vesk {
 namespace {
 
-// The program against the built-in demo installation through its simulated configurator, in
-// virtual time.
-struct Demo : ::testing::Test {
-    VirtualClock clock;
-    test::ScriptedInteraction ui;
-    DeviceContext ctx{clock, ui};
-    sim::SimAdapterSource* source = nullptr;
-
-    void SetUp() override {
-        RegisterDeviceOperations();
-        auto s = sim::makeDemoAdapterSource(clock);
-        source = static_cast<sim::SimAdapterSource*>(s.get());
-        ctx.catalog.addSource(std::move(s));
-        ctx.devices.setSettlingWait(false);
-        ctx.devices.DeviceListTimerTimer();
-        const int index =
-            static_cast<int>(ctx.devices.items().indexOf(QStringLiteral("Vesk configurator v2")));
-        ASSERT_GE(index, 0);
-        ctx.devices.DeviceSelectChange(index);
-        ASSERT_EQ(ctx.link.adapterKind(), AdapterConfigurator);
-        ASSERT_TRUE(ctx.link.ready());
-        ui.messages.clear();
-    }
-
-    sim::Installation& installation() { return source->installation(); }
-    sim::UnitFirmware& simUnit(int id) {
-        sim::UnitFirmware* u = installation().unit(id);
-        EXPECT_NE(u, nullptr);
-        return *u;
-    }
-    size_t indexOf(int id) {
-        const auto i = ctx.units.findId(id);
-        EXPECT_TRUE(i.has_value()) << id;
-        return i.value_or(0);
-    }
+struct Demo : test::DemoConfiguratorTest {
     void search() { ASSERT_TRUE(FastSearch(ctx, 1, 255)); }
 };
 
@@ -155,6 +117,16 @@ TEST_F(Demo, Rt37IdChangeMovesTheUnitAndTheList) {
     search();
     const size_t i = indexOf(14);
     ctx.units[i].settings = std::make_unique<TCteckaRT37>();
+
+    // The ZL9 answers at 12: nothing is written and the record keeps the ID the unit answers at.
+    ctx.units[i].id = 12;
+    EXPECT_FALSE(WriteRt37(ctx, i, 14));
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Zařízení s číslem 12 existuje v systému")});
+    EXPECT_EQ(ctx.units[i].id, 14);
+    EXPECT_EQ(ctx.bus.QueryUnitType(12), UnitZL9);
+    EXPECT_EQ(simUnit(14).type(), UnitRT37);
+
+    ui.messages.clear();
     ctx.units[i].id = 15;
     ASSERT_TRUE(WriteRt37(ctx, i, 14));
     clock.sleepMs(kRestartMs);

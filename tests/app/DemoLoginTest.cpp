@@ -1,13 +1,8 @@
-#include "app/DeviceContext.h"
-#include "app/DeviceOperations.h"
+#include "DemoConfiguratorFixture.h"
 #include "app/Login.h"
 #include "app/ShellOperations.h"
 #include "link/UnitTypes.h"
-#include "sim/Demo.h"
-#include "sim/Installation.h"
-#include "sim/SimAdapterSource.h"
 #include "support/QtPrint.h"
-#include "support/ScriptedInteraction.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,28 +15,13 @@ namespace {
 
 // Logins against the demo installation's controllers and readers, which hold the factory password
 // and code table (the RFID reader "kancl2024").
-struct DemoLogin : ::testing::Test {
-    VirtualClock clock;
-    test::ScriptedInteraction ui;
-    DeviceContext ctx{clock, ui};
-    sim::SimAdapterSource* source = nullptr;
-
+struct DemoLogin : test::DemoConfiguratorTest {
     void SetUp() override {
-        RegisterDeviceOperations();
-        auto s = sim::makeDemoAdapterSource(clock);
-        source = static_cast<sim::SimAdapterSource*>(s.get());
-        ctx.catalog.addSource(std::move(s));
-        ctx.devices.setSettlingWait(false);
-        ctx.devices.DeviceListTimerTimer();
-        ctx.devices.DeviceSelectChange(
-            static_cast<int>(ctx.devices.items().indexOf(QStringLiteral("Vesk configurator v2"))));
-        ASSERT_TRUE(ctx.link.ready());
+        DemoConfiguratorTest::SetUp();
         ASSERT_TRUE(FastSearch(ctx, 1, 255));
         ui.messages.clear();
         ui.progress_.show();
     }
-    size_t indexOf(int id) { return ctx.units.findId(id).value_or(0); }
-    sim::UnitFirmware& simUnit(int id) { return *source->installation().unit(id); }
 };
 
 TEST_F(DemoLogin, ControllersGrantFullAccessToTheirPassword) {

@@ -104,6 +104,12 @@ TEST(DeviceCommands, Rt37IdChangeMovesTheUnitInTheSavedList) {
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.contains("[Zarizeni 15]"));
     EXPECT_FALSE(text.contains("[Zarizeni 14]"));
+
+    // The ZL9 answers at 12; the RT37 stays where it is.
+    DemoRun taken(words("rt37 set 14 ID=12"));
+    EXPECT_EQ(taken.code, ExitFailed);
+    EXPECT_NE(taken.errors().find("Zařízení s číslem 12 existuje v systému"), std::string::npos)
+        << taken.errors();
 }
 
 TEST(DeviceCommands, Rt37RefusesBadFieldsBeforeTouchingTheBus) {

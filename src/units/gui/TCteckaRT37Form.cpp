@@ -3,6 +3,7 @@
 #include "app/DeviceContext.h"
 #include "app/IniFile.h"
 #include "app/ShellOperations.h"
+#include "app/UnitIdChange.h"
 #include "app/gui/GuiInteraction.h"
 #include "app/gui/HelpOpener.h"
 #include "app/gui/SecondaryWindow.h"
@@ -248,7 +249,7 @@ void TCteckaRT37Form::HWIDButtonClick() {
         host_.runOperation(
             this,
             [index = *index, newId, added](DeviceContext& ctx) {
-                *added = ChangeReaderId(ctx, index, newId, UnitRT37);
+                *added = ChangeIdByJumper(ctx, index, newId, UnitRT37);
             },
             [this, added] {
                 if (*added)

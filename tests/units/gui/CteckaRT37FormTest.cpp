@@ -6,6 +6,8 @@
 #include "link/Clock.h"
 #include "link/UnitTypes.h"
 #include "sim/Demo.h"
+#include "sim/Installation.h"
+#include "sim/SimAdapterSource.h"
 #include "units/gui/TCteckaRT37Form.h"
 #include "widgets/gui/TFloatRangeEdit.h"
 #include "widgets/gui/TRangeEdit.h"
@@ -329,9 +331,13 @@ TEST(TCteckaRT37Form, WriteAndReadBackOnTheDemoInstallation) {
     w.main.worker().waitUntilIdle();
     w.main.ProhledatBtnClick();
     w.main.worker().waitUntilIdle();
-    if (w.dialogs.boxes.contains(QStringLiteral("Tato funkce zatím není k dispozici.")))
-        GTEST_SKIP() << "the bus search is not available yet";
-    w.dialogs.boxes.clear(); // what the search said about other units
+    // Exactly the handled units (the demo's relay unit at 20 is not one of them).
+    std::vector<int> ids;
+    for (const TSeznamZarizeni& unit : w.units)
+        ids.push_back(unit.id);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 5, 7, 9, 10, 12, 14}));
+    EXPECT_FALSE(w.dialogs.boxes.contains(QStringLiteral("Tato funkce zatím není k dispozici.")));
+    w.dialogs.boxes.clear(); // what the search said about the types not read yet
 
     std::optional<int> row;
     for (size_t i = 0; i < w.units.size(); ++i)
@@ -343,8 +349,6 @@ TEST(TCteckaRT37Form, WriteAndReadBackOnTheDemoInstallation) {
     w.ui->CasReleEdit->setText("3.5");
     w.ui->WriteButton->click();
     w.main.worker().waitUntilIdle();
-    if (w.dialogs.boxes.contains(QStringLiteral("Tato funkce zatím není k dispozici.")))
-        GTEST_SKIP() << "writing an RT37 is not available yet";
     EXPECT_TRUE(w.dialogs.boxes.isEmpty()) << w.dialogs.boxes.join('|').toStdString();
 
     // The unit restarts after the write; the user reads a moment later.
@@ -356,6 +360,40 @@ TEST(TCteckaRT37Form, WriteAndReadBackOnTheDemoInstallation) {
     EXPECT_EQ(w.ui->sndOpenEdit->text(), "11");
     EXPECT_EQ(w.ui->CasReleEdit->text(), "3.5");
     EXPECT_TRUE(w.dialogs.boxes.isEmpty()) << w.dialogs.boxes.join('|').toStdString();
+}
+
+// "HW-ID" on the demo bus: the RT37 with its programming jumper set takes the ID of IDEdit, the user
+// adds it to the list, and "Změnit" follows.
+TEST(TCteckaRT37Form, HwIdMovesTheUnitWithItsJumperSet) {
+    Rt37Window w;
+    auto source = sim::makeDemoAdapterSource(w.clock);
+    sim::Installation& installation = static_cast<sim::SimAdapterSource*>(source.get())->installation();
+    installation.unit(14)->setJumper(true);
+    w.main.context().catalog.addSource(std::move(source));
+    w.main.DeviceListTimerTimer();
+    w.main.worker().waitUntilIdle();
+    w.main.DeviceSelectChange(0);
+    w.main.worker().waitUntilIdle();
+    w.addRt37(14);
+    w.open(0);
+
+    w.ui->IDEdit->setText("0");
+    w.ui->HWIDButton->click();
+    w.main.worker().waitUntilIdle();
+    EXPECT_EQ(w.dialogs.boxes, QStringList{QStringLiteral("Nové ID smí být v rozsahu 0-254!")});
+
+    w.dialogs.boxes.clear();
+    w.dialogs.answers = {QMessageBox::Yes};
+    w.ui->IDEdit->setText("16");
+    w.ui->HWIDButton->click();
+    w.main.worker().waitUntilIdle();
+    EXPECT_EQ(w.dialogs.boxes,
+              QStringList{QStringLiteral("Nové ID úspěšně zavedeno\r\nChcete ho přidat do seznamu?")});
+    ASSERT_NE(installation.unit(16), nullptr);
+    EXPECT_EQ(installation.unit(14), nullptr);
+    EXPECT_EQ(w.units[0].id, 16); // "Změnit" took the window's ID
+    EXPECT_EQ(w.units.size(), 2u);
+    EXPECT_EQ(w.units[1].id, 16);
 }
 
 } // namespace
