@@ -24,6 +24,10 @@ int probe(Session& s, const QStringList& args) {
         return ExitUsage;
     }
     const bool found = s.openAdapter();
+    if (found && s.link.adapterKind() == AdapterBluetooth && !s.link.isOpen()) {
+        s.printError(QStringLiteral("Bluetooth: zadejte adresu řadiče (--bluetooth ADRESA)"));
+        return ExitFailed;
+    }
     if (found && s.link.adapterKind() == AdapterBluetooth) {
         // A controller reached by radio is identified as its USB port would be: by its version.
         const QString version = ArdelLink(s.link, s.bus, s.ui).ArdelVersion();

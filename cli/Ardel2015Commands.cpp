@@ -27,7 +27,7 @@ bool openDirect(Session& s) {
         return false;
     }
     const int kind = s.link.adapterKind();
-    if (kind != AdapterArdel2015Usb && kind != AdapterBluetooth) {
+    if ((kind != AdapterArdel2015Usb && kind != AdapterBluetooth) || !s.link.isOpen()) {
         s.printError(QStringLiteral("Vybraný adaptér není přímé spojení s Ardel 2015 (USB port řadiče nebo "
                                     "--bluetooth ADRESA)"));
         return false;

@@ -9,10 +9,8 @@ using Group = std::span<const Command> (*)();
 
 // Add a command group here.
 constexpr Group kGroups[] = {
-    AdapterCommands,  UnitCommands,      DeviceCommands,
-    CodeTableCommands, V1Commands,       SeznamCommands,
-    FirmwareCommands, LineCommands,      BluetoothCommands,
-    Ardel2015Commands,
+    AdapterCommands, UnitCommands,     DeviceCommands, CodeTableCommands, V1Commands,
+    SeznamCommands,  FirmwareCommands, LineCommands,   BluetoothCommands, Ardel2015Commands,
 };
 } // namespace
 

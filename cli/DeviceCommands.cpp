@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "link/AdapterKinds.h"
+#include "link/ArdelDirectLink.h"
 #include "link/UnitTypes.h"
 #include "readers/CodeTableFile.h"
 #include "units/Rt37Operations.h"
@@ -221,7 +222,11 @@ std::optional<size_t> unitIndex(Session& s, int id) {
     if (const auto index = ctx.units.findId(id))
         return index;
     ctx.link.purge();
-    const int type = ctx.bus.QueryUnitType(id);
+    // A controller reached directly answers for itself, not through the configurator.
+    const int kind = ctx.link.adapterKind();
+    const bool direct = kind == AdapterArdel2015Usb || kind == AdapterBluetooth;
+    const int type =
+        direct ? ArdelLink(ctx.link, ctx.bus, ctx.ui).ArdelQueryType(id) : ctx.bus.QueryUnitType(id);
     if (type < 0) {
         s.printError(type == BusShortOnLineD ? QStringLiteral("Zkrat na lince D")
                                              : QStringLiteral("Zařízení s číslem %1 neodpovídá").arg(id));
@@ -233,7 +238,9 @@ std::optional<size_t> unitIndex(Session& s, int id) {
                          .arg(UnitTypeName(type)));
         return std::nullopt;
     }
-    ctx.units.appendFoundUnit(id, type);
+    TSeznamZarizeni& unit = ctx.units.appendFoundUnit(id, type);
+    if (kind == AdapterBluetooth)
+        unit.btAddress = s.bluetoothAddress();
     return ctx.units.size() - 1;
 }
 

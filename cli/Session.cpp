@@ -138,6 +138,9 @@ bool Session::openAdapter(const QString& preferred) {
     devices.DeviceSelectChange(index);
     if (!devices.openNote().isEmpty())
         printError(devices.openNote());
+    // "Bluetooth" without an address opens no socket yet: its search connects to each device.
+    if (link.adapterKind() == AdapterBluetooth)
+        return true;
     return link.adapterKind() != AdapterNone && link.isOpen();
 }
 

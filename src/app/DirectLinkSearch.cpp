@@ -34,7 +34,8 @@ bool agreeToSuperMode(DeviceContext& ctx, const std::vector<BtDevice>& devices) 
 
 // One device of the search, connected: its version (the module may need a few tries), ID,
 // name and type; an Ardel 2015 controller is listed and read.
-void readBluetoothDevice(DeviceContext& ctx, const BtDevice& device, bool superMode, bool& reportedMissing) {
+// False only when a listed controller's configuration could not be read.
+bool readBluetoothDevice(DeviceContext& ctx, const BtDevice& device, bool superMode, bool& reportedMissing) {
     Progress& progress = ctx.ui.progress();
     progress.setMaximum(Gauge::Second, 21);
     progress.setPosition(Gauge::Second, 0);
@@ -49,7 +50,7 @@ void readBluetoothDevice(DeviceContext& ctx, const BtDevice& device, bool superM
     }
     const ArdelIdentity who = ardel.ArdelReadIdAndName(0);
     if (who.id == 0 || ardel.ArdelQueryType(who.id) != UnitArdel2015)
-        return;
+        return true;
     TSeznamZarizeni& unit = ctx.units.appendFoundUnit(who.id, UnitArdel2015);
     unit.config.DevID = who.id;
     unit.name = who.name;
@@ -58,7 +59,7 @@ void readBluetoothDevice(DeviceContext& ctx, const BtDevice& device, bool superM
     ctx.unitListChanged();
     if (superMode)
         EnterSuperModeDirect(ctx, index);
-    readListedController(ctx, index, reportedMissing);
+    return readListedController(ctx, index, reportedMissing);
 }
 
 } // namespace
@@ -93,6 +94,7 @@ bool readListedController(DeviceContext& ctx, size_t index, bool& reportedMissin
 } // namespace direct
 
 void StepSearchArdel2015Usb(DeviceContext& ctx) {
+    ctx.resultFlag = false;
     Progress& progress = ctx.ui.progress();
     progress.setCaption(QStringLiteral("Prohledávám systém"));
     progress.setSecondVisible(false);
@@ -122,13 +124,15 @@ void StepSearchArdel2015Usb(DeviceContext& ctx) {
     progress.setPosition(Gauge::Main, 2);
 
     bool reportedMissing = false;
-    readListedController(ctx, 0, reportedMissing);
+    const bool read = readListedController(ctx, 0, reportedMissing);
+    ctx.resultFlag = who.id != 0 && read;
     progress.setPosition(Gauge::Main, 4);
     ctx.unitListChanged();
     progress.hide();
 }
 
 void BluetoothSearch(DeviceContext& ctx) {
+    ctx.resultFlag = false;
     BluetoothLink& bt = ctx.bluetooth;
     if (!bt.checkRadio()) {
         ctx.devices.showInfo(QStringLiteral("Hardware nenalezen"));
@@ -155,6 +159,7 @@ void BluetoothSearch(DeviceContext& ctx) {
     progress.setPosition(Gauge::Main, 0);
     progress.show();
     bool reportedMissing = false;
+    bool allRead = true;
     for (size_t i = 0; i < devices.size(); ++i) {
         const BtDevice& device = devices[i];
         if (IsControllerDeviceClass(device.classOfDevice)) {
@@ -162,7 +167,7 @@ void BluetoothSearch(DeviceContext& ctx) {
             if (bt.createBinding(device.address, 1)) {
                 progress.setCaption(QStringLiteral("Čtu zařízení bluetooth ") + device.address);
                 if (bt.connect())
-                    readBluetoothDevice(ctx, device, superMode, reportedMissing);
+                    allRead = readBluetoothDevice(ctx, device, superMode, reportedMissing) && allRead;
                 else if (bt.binding() && bt.binding()->error() != BTSerialPortBinding::kCannotConnect)
                     ctx.ui.showError(bt.binding()->error());
                 bt.disconnect();
@@ -175,6 +180,7 @@ void BluetoothSearch(DeviceContext& ctx) {
     progress.hide();
     progress.setSecondVisible(false);
     ctx.unitListChanged();
+    ctx.resultFlag = allRead;
 }
 
 } // namespace vesk

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -109,7 +110,8 @@ public:
                           int progressOffset);
     // [1, U, 255, 13, 0, 26, page address, 0, 0] -> answer 7 within 200 ms.
     bool ArdelCommitPage(int unit, uint32_t pageAddress);
-    // Card slots 0..count-1 at 1024 + 32 i; a slot with data whose first byte is not 0xFF is a card.
+    // Card slots 0..count-1 at 1024 + 32 i; a slot whose first byte is not 0xFF is a card. An
+    // answer without data counts as none (the user is asked whether to go on).
     ArdelSlotRead ArdelReadCards(int unit, int count);
     // Record slots of the memory type (1: 4096, 2: 8192, 3: 16384, else 2048) at 32 i.
     ArdelSlotRead ArdelReadRecords(int unit, int memoryType);
@@ -136,6 +138,8 @@ private:
     int waitBudget(int timeoutMs) const;
     bool waitTypeUntil(int type, int64_t deadline, Reply& message);
     bool request(std::vector<uint8_t> message, int code, int unit, Reply& answer);
+    // One 32-byte slot (command 27 cards, 23 records); nothing when unanswered or empty.
+    std::optional<Reply> readSlot(int unit, uint8_t command, uint32_t address);
     // What the user chooses after a failed slot read: true to go on.
     bool askToContinue(const QString& question);
     bool eraseProgress(int memoryType);

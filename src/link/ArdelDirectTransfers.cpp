@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace vesk {
 
@@ -116,6 +117,16 @@ int ArdelLink::RecordSlotCount(int memoryType) {
     }
 }
 
+std::optional<Reply> ArdelLink::readSlot(int unit, uint8_t command, uint32_t address) {
+    // An answer without data is what a controller gives when the level does not open the area:
+    // taken as empty, it would make a full table look empty.
+    Reply answer;
+    if (!begin() || !request(pieceRequest(unit, command, address), command, unit, answer) ||
+        Bus::AnswerData(answer, 10, 11).empty())
+        return std::nullopt;
+    return answer;
+}
+
 bool ArdelLink::askToContinue(const QString& question) {
     if (ui_.ask(question, Buttons::YesNo) != Answer::Yes)
         return false;
@@ -132,8 +143,8 @@ ArdelSlotRead ArdelLink::ArdelReadCards(int unit, int count) {
     progress.setPosition(gauge, 0);
     for (int i = 0; i < count;) {
         const uint32_t address = kCardArea + kPiece * static_cast<uint32_t>(i);
-        Reply answer;
-        if (!begin() || !request(pieceRequest(unit, 27, address), 27, unit, answer)) {
+        const std::optional<Reply> answer = readSlot(unit, 27, address);
+        if (!answer) {
             // The same slot is asked again: a card skipped here would be missing from the list
             // that is later written back.
             if (!askToContinue(QStringLiteral("Chyba při čtení dat. Pokračovat?"))) {
@@ -142,8 +153,8 @@ ArdelSlotRead ArdelLink::ArdelReadCards(int unit, int count) {
             }
             continue;
         }
-        const auto data = Bus::AnswerData(answer, 10, 11);
-        if (!data.empty() && data[0] != 0xFF)
+        const auto data = Bus::AnswerData(*answer, 10, 11);
+        if (data[0] != 0xFF)
             result.entries.push_back({i, address, std::vector<uint8_t>(data.begin(), data.end())});
         ++i;
         result.status = i;
@@ -163,10 +174,9 @@ ArdelSlotRead ArdelLink::ArdelReadRecords(int unit, int memoryType) {
     progress.setPosition(gauge, 0);
     for (int i = 0; i < slotCount; ++i) {
         const uint32_t address = kPiece * static_cast<uint32_t>(i);
-        Reply answer;
-        if (begin() && request(pieceRequest(unit, 23, address), 23, unit, answer)) {
-            const auto data = Bus::AnswerData(answer, 10, 11);
-            if (!data.empty() && data[0] != 0xFF)
+        if (const std::optional<Reply> answer = readSlot(unit, 23, address)) {
+            const auto data = Bus::AnswerData(*answer, 10, 11);
+            if (data[0] != 0xFF)
                 result.entries.push_back({i, address, std::vector<uint8_t>(data.begin(), data.end())});
         } else if (!askToContinue(QStringLiteral("Chyba při čtení na adrese %1. Pokračovat?").arg(address))) {
             result.status = kGaveUp;

@@ -314,6 +314,7 @@ TEST_F(DirectPathsTest, UsbSearchListsTheOneController) {
     EXPECT_EQ(ctx.units[0].btAddress, "");
     EXPECT_EQ(ctx.units[0].cardCapacity, 2048);
     EXPECT_EQ(configReads, 1);
+    EXPECT_TRUE(ctx.resultFlag);
     EXPECT_EQ(ui.progress_.captions.front(), "Prohledávám systém");
     // The ID is not known when the name is asked: the request goes to 1.
     EXPECT_EQ(controller->heardOf(1, 28)[0][1], 1);
@@ -326,6 +327,7 @@ TEST_F(DirectPathsTest, UsbSearchWithoutAnswersUsesIdOne) {
     StepSearchArdel2015Usb(ctx);
     ASSERT_EQ(ctx.units.size(), 1u);
     EXPECT_EQ(ctx.units[0].id, 1);
+    EXPECT_FALSE(ctx.resultFlag);
     EXPECT_EQ(ui.messageTexts().front(), "Zjištění popisu selhalo");
     // Without the controller type's routines the configuration is reported as not available.
     EXPECT_EQ(ui.messageTexts().back(),
@@ -395,6 +397,7 @@ TEST_F(BluetoothSearchTest, ListsTheControllersFoundByRadio) {
     EXPECT_FALSE(ui.progress().shown());
     EXPECT_FALSE(ctx.link.isOpen());
     EXPECT_TRUE(ctx.devices.timerEnabled());
+    EXPECT_TRUE(ctx.resultFlag);
 }
 
 TEST_F(BluetoothSearchTest, SuperModeOnlyAfterTheUserAgreed) {
@@ -429,6 +432,7 @@ TEST_F(BluetoothSearchTest, NoRadioOrAFailedInquiry) {
     BluetoothSearch(ctx);
     EXPECT_EQ(ui.messageTexts(), QStringList{"Bluetooth je vypnutý"});
     EXPECT_TRUE(ctx.units.empty());
+    EXPECT_FALSE(ctx.resultFlag);
 }
 
 TEST_F(BluetoothSearchTest, ModuleThatWakesSlowlyGetsTwentyVersionRequests) {

@@ -53,5 +53,26 @@ TEST_F(DemoBluetoothCli, ControllerByRadioAndByItsUsbPort) {
     EXPECT_NE(out.str().find("00000100: 01"), std::string::npos) << out.str(); // DevID 1 first
 }
 
+TEST_F(DemoBluetoothCli, SearchAndLoginOverTheDirectLinks) {
+    // "Bluetooth" without an address: the search connects to each controller it finds.
+    options.adapter = QStringLiteral("Bluetooth");
+    options.partsGiven = true; // nothing but the listing
+    EXPECT_EQ(run("search"), ExitOk) << err.str();
+    EXPECT_EQ(out.str(), "00:1A:7D:DA:71:13 Hlavni vstup\n00:1A:7D:DA:71:2C Zadni vchod\n");
+    EXPECT_EQ(run("probe"), ExitFailed) << "no address, no controller to ask";
+
+    out.str({});
+    options.adapter = QStringLiteral("Pristupovy system v.2");
+    EXPECT_EQ(run("search"), ExitOk) << err.str();
+    EXPECT_EQ(out.str(), "1 Hlavni vstup\n");
+
+    // A controller command finds the unit's type over the link it has.
+    out.str({});
+    options.adapter.clear();
+    options.bluetooth = QStringLiteral("00:1A:7D:DA:71:2C");
+    EXPECT_EQ(run("login", {"4"}), ExitOk) << err.str();
+    EXPECT_EQ(out.str(), "Přístup - úplný\n");
+}
+
 } // namespace
 } // namespace vesk::cli

@@ -387,11 +387,14 @@ TEST_P(DirectRequestTest, ReadCardsAsksAgainForAMissingSlot) {
     for (int i = 0; i < 4 * 32; ++i)
         memory->image[1024 + i] = 0x11;
     memory->image[1024 + 32] = 0xFF; // slot 1 is free
-    int dropped = 0;
-    memory->lie = [](Bytes& data, uint32_t address) {
-        if (address == 1024 + 64)
-            data.resize(5), data[4] = 0; // slot 2: an answer without data is no card
+    int emptied = 0;
+    memory->lie = [&emptied](Bytes& data, uint32_t address) {
+        // Slot 2 answers once without data, as a controller does before the level allows cards:
+        // that is no answer, not an empty slot.
+        if (address == 1024 + 64 && emptied++ == 0)
+            data.resize(5), data[4] = 0;
     };
+    int dropped = 0;
     d.peer->respond = [memory, &dropped](const Bytes& m) -> std::vector<Bytes> {
         if (m[5] == 27 && m[6] == 0x60 && dropped++ == 0)
             return {}; // slot 3 goes unanswered once
@@ -400,16 +403,18 @@ TEST_P(DirectRequestTest, ReadCardsAsksAgainForAMissingSlot) {
     int recoveries = 0;
     d.ardel.recoverBluetooth = [&] { return ++recoveries > 0; };
     d.ui.progress().show();
-    d.ui.answers = {Answer::Yes};
+    d.ui.answers = {Answer::Yes, Answer::Yes};
     const ArdelSlotRead read = d.ardel.ArdelReadCards(9, 4);
     EXPECT_EQ(read.status, 4);
-    ASSERT_EQ(read.entries.size(), 2u);
+    ASSERT_EQ(read.entries.size(), 3u);
     EXPECT_EQ(read.entries[0].index, 0);
-    EXPECT_EQ(read.entries[1].index, 3);
-    EXPECT_EQ(read.entries[1].address, 1024u + 96);
-    EXPECT_EQ(read.entries[1].bytes, Bytes(32, 0x11));
-    EXPECT_EQ(d.ui.questions, QStringList{"Chyba při čtení dat. Pokračovat?"});
-    EXPECT_EQ(recoveries, GetParam() == AdapterBluetooth ? 1 : 0);
+    EXPECT_EQ(read.entries[1].index, 2);
+    EXPECT_EQ(read.entries[2].index, 3);
+    EXPECT_EQ(read.entries[2].address, 1024u + 96);
+    EXPECT_EQ(read.entries[2].bytes, Bytes(32, 0x11));
+    EXPECT_EQ(d.ui.questions,
+              (QStringList{"Chyba při čtení dat. Pokračovat?", "Chyba při čtení dat. Pokračovat?"}));
+    EXPECT_EQ(recoveries, GetParam() == AdapterBluetooth ? 2 : 0);
 
     d.peer->respond = nullptr;
     d.ui.answers = {Answer::No};

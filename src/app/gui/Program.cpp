@@ -21,6 +21,7 @@
 #include "link/FtdiAdapterSource.h"
 #include "link/SerialAdapterSources.h"
 #include "link/UnitTypes.h"
+#include "link/gui/TBTWaitForm.h"
 #include "sim/Demo.h"
 #include "sim/SimAdapterSource.h"
 #include "ui_TMainForm.h"
@@ -149,13 +150,16 @@ bool Program::takeScreenshots(const QString& directory, QString* error) {
     mask.setMaskText(QStringLiteral("A5"));
     TVyberZvukuForm sounds(main.audio().api(), &main.interaction(), &main);
     sounds.setSound(21);
+    // The Bluetooth search window exists only while an inquiry runs.
+    TBTWaitForm bluetoothSearch(&main);
+    bluetoothSearch.nextFrame();
 
     QList<QWidget*> windows{&main, &main.addForm(), &main.interaction().progressForm(),
                             &main.interaction().credentialsForm(), main.aboutForm()};
     for (const UnitWindowRegistration& r : unitWindowRegistrations())
         if (UnitWindow* w = main.unitWindow(r.type))
             windows << &w->widget();
-    windows << &days << &mask << &sounds << hardwareSettings_;
+    windows << &days << &mask << &sounds << &bluetoothSearch << hardwareSettings_;
     const bool saved = grabWindowsToPng(windows, directory, error);
     if (saved)
         for (QWidget* w : windows)

@@ -379,18 +379,20 @@ void TMainForm::VypisClick() {
                 if (t != type)
                     window->widget().hide();
             UnitWindow* window = unitWindow(type);
-            if (!window) {
+            if (window) {
+                window->showUnit(index);
+                window->widget().show();
+                window->widget().raise();
+                window->widget().activateWindow();
+            } else {
                 interaction_->showInfo(noWindowText(type));
-                return;
             }
-            window->showUnit(index);
-            window->widget().show();
-            window->widget().raise();
-            window->widget().activateWindow();
+            // The radio link follows the chosen unit even without its window: the main window's
+            // own actions (login, end of configuration) work over it.
             if (hooks_.bluetoothAfterOpenUnit)
-                runOperation(&window->widget(), [this, index](DeviceContext& ctx) {
-                    hooks_.bluetoothAfterOpenUnit(ctx, index);
-                });
+                runOperation(
+                    window ? &window->widget() : static_cast<QWidget*>(this),
+                    [this, index](DeviceContext& ctx) { hooks_.bluetoothAfterOpenUnit(ctx, index); });
         };
         if (hooks_.bluetoothBeforeOpenUnit)
             runOperation(

@@ -38,7 +38,7 @@ void paintMark(QPainter& p, QPointF c, qreal h) {
 void paintWaves(QPainter& p, QPointF c, qreal baseRadius, qreal phase, bool rightSide) {
     for (int k = 0; k < 3; ++k) {
         const qreal t = std::fmod(phase + k / 3.0, 1.0);
-        const qreal r = baseRadius + t * baseRadius * 2.2;
+        const qreal r = baseRadius + t * baseRadius * 1.2; // the outermost arc stays inside the box
         QColor colour = kWave;
         colour.setAlphaF(1.0 - t);
         p.setPen(QPen(colour, 4.0, Qt::SolidLine, Qt::RoundCap));
