@@ -28,7 +28,8 @@ QString UpdateArdelV1(Link& link, Interaction& ui, const FirmwareImage& image) {
         return s.linkFailure();
     clock.sleepMs(2);
     link.purge();
-    if (QString error = s.wake(kGreetingRounds); !error.isEmpty())
+    // The restart is acknowledged with the 2-byte status "done" before the controller restarts.
+    if (QString error = s.wake(kGreetingRounds, {kV1Done, 2}); !error.isEmpty())
         return error;
     if (QString error = s.identify(device.identification, QStringLiteral("Bootloader nehlásí typ"));
         !error.isEmpty())

@@ -61,7 +61,7 @@ QString BootloaderSession::linkFailure() const {
     return kFirmwareUpdateFailed + QStringLiteral("\r\nChyba FTDI:") + link_.error();
 }
 
-QString BootloaderSession::wake(int rounds) {
+QString BootloaderSession::wake(int rounds, RestartReply restartReply) {
     if (!sendText("BOOTLDR"))
         return linkFailure();
     progress_.setCaption(QStringLiteral("Aktivuji bootloader"));
@@ -72,6 +72,13 @@ QString BootloaderSession::wake(int rounds) {
     std::optional<uint8_t> greeting;
     for (int i = 0; i < rounds && progress_.shown() && !linkFailed() && !greeting; ++i) {
         greeting = waitByte(kGreetingRoundMs);
+        // Neither 1 nor 255: the start of the restart's reply, which the greeting follows.
+        if (greeting && restartReply.length > 0 && *greeting == restartReply.first) {
+            readUpTo(restartReply.length - 1, kGreetingRoundMs);
+            restartReply.length = 0;
+            greeting.reset();
+            continue;
+        }
         if (!greeting)
             progress_.setPosition(Gauge::Main, rounds - i - 1);
     }

@@ -14,6 +14,13 @@
 
 namespace vesk {
 
+// The reply the firmware gives to its restart command: when it reaches the PC only after the
+// purge that should have dropped it, it comes before the greeting and is skipped.
+struct RestartReply {
+    uint8_t first = 0;
+    int length = 0; // 0: none expected
+};
+
 // What the three bootloader conversations share: raw writes and byte waits on the link, the
 // greeting, the identification, and the progress window, which is hidden again however the
 // conversation ends.
@@ -47,7 +54,7 @@ public:
     // "BOOTLDR" after the device was told to restart, then the progress window for the greeting
     // and up to rounds × 100 ms for its first byte (a hidden window ends the wait). Empty when
     // the bootloader answered 1, else what went wrong.
-    QString wake(int rounds);
+    QString wake(int rounds, RestartReply restartReply = {});
     // Empty when the greeting is 1 (bootloader ready), else what it means.
     static QString greetingProblem(std::optional<uint8_t> greeting);
     // [3], 20 ms, then the name the bootloader gives. Empty when it is `expected`; otherwise the
