@@ -127,6 +127,13 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
         } else if (isOption(arg, QStringLiteral("--supermode-key"))) {
             if (!takeNonEmpty(args, i, QStringLiteral("--supermode-key"), options.superModeKeyPath, error))
                 return false;
+        } else if (arg == QLatin1String("--yes")) {
+            // The firmware command's own options: they go to it with its arguments.
+            options.arguments << arg;
+        } else if (isOption(arg, QStringLiteral("--target"))) {
+            if (!takeValue(args, i, QStringLiteral("--target"), value, error))
+                return false;
+            options.arguments << QStringLiteral("--target=") + value;
         } else if (arg == QLatin1String("--")) {
             for (++i; i < args.size(); ++i)
                 addWord(options, args[i]);
@@ -178,6 +185,9 @@ QString UsageText() {
                                   "                         se ptá na terminálu (bez opisu)\n"
                                   "  v1 supermode: --supermode-key SOUBOR\n"
                                   "                         klíč místo SuperMode.txt v pracovním adresáři\n"
+                                  "  firmware: --target configurator|ardel1|ardel2015\n"
+                                  "                         jen tento druh zařízení\n"
+                                  "            --yes        bez otázky před nahráním\n"
                                   "  codetable read/write: --list, --code-table, --password(-file)\n"
                                   "                         heslo a dosavadní tabulka jednotky\n"
                                   "                         (bez nich výchozí)\n"

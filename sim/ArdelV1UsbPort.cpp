@@ -312,7 +312,7 @@ void ArdelV1UsbPort::handle(const std::vector<uint8_t>& f, int64_t nowMs) {
         break;
     }
     case kRestart:
-        status(kDone, nowMs);
+        status(kDone, nowMs, faults.restartReplyMs);
         c.restart();
         // The configuration block lives in the EEPROM, where the bootloader sees it.
         std::copy_n(c.config.begin(), std::min(c.config.size(), boot_.eeprom().size()),

@@ -30,6 +30,9 @@ public:
         int cardEraseMsPerCard = 2;  // erase time: capacity x this
         int recordEraseMs = 1500;    // erase time of the record memory
         int recordProgressEveryMs = 100;
+        // How late the restart's status reaches the PC: the controller sends it before it
+        // restarts, but an adapter's latency timer can hold it for milliseconds.
+        int restartReplyMs = 1;
     };
     Faults faults;
 

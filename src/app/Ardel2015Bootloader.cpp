@@ -9,9 +9,6 @@ namespace vesk {
 namespace {
 
 constexpr int kGreetingRounds = 40;
-constexpr int kAckMs = 100;
-constexpr uint8_t kBlockAck = 5;
-constexpr uint8_t kLeave = 255;
 constexpr int kMemoryInfoLength = 13;
 constexpr uint32_t kBlockSize = 256;
 constexpr uint8_t kRestartCommand = 11;
@@ -48,23 +45,10 @@ QString UpdateArdel2015(Link& link, Interaction& ui, const FirmwareImage& image)
         return s.linkFailure();
     dropAnswer(s, 100);
     clock.sleepMs(2);
-    if (!s.sendText("BOOTLDR"))
-        return s.linkFailure();
-    const std::optional<uint8_t> greeting = s.awaitGreeting(kGreetingRounds);
-    if (s.linkFailed())
-        return s.linkFailure();
-    if (QString problem = BootloaderSession::greetingProblem(greeting); !problem.isEmpty())
-        return problem;
-
-    if (!s.send({3}))
-        return s.linkFailure();
-    const std::vector<uint8_t> name = s.readUpTo(100, 20);
-    if (s.linkFailed())
-        return s.linkFailure();
-    if (auto wrong =
-            s.checkIdentity(name, device.identification,
-                            QStringLiteral("Zařízení není \"%1\", odpověď:").arg(device.identification)))
-        return *wrong;
+    if (QString error = s.wake(kGreetingRounds); !error.isEmpty())
+        return error;
+    if (QString error = s.identify(device.identification); !error.isEmpty())
+        return error;
 
     // [2] -> 13 bytes: block size at 3-4, lowest and highest programmable word at 5-8 and 9-12.
     if (!s.send({2}))
@@ -79,49 +63,26 @@ QString UpdateArdel2015(Link& link, Interaction& ui, const FirmwareImage& image)
         return QStringLiteral("Bootloader hlásí chybnou informace o paměti BS=0x") + HexText(blockSize, 2);
     const std::optional<BlockRange> range = Ardel2015Blocks(image, be32(info, 5), be32(info, 9));
     if (!range) {
-        s.send({kLeave});
+        s.send({255});
         return kHexNoData;
     }
 
     // The block holding the lowest address carries the reset vector: it goes last, once
-    // everything it may jump to is in place.
+    // everything it may jump to is in place. Addresses are the bootloader's words.
+    const QString noAnswer = QStringLiteral("Ardel neodpovídá při programování na adrese 0x");
     const uint32_t resetBlock = range->first;
     s.startBlocks(range->count());
-    auto writeBlock = [&](uint32_t b) -> QString {
-        if (!s.sendBlock(image.block(b, kBlockSize)))
-            return s.linkFailure();
-        const std::optional<uint8_t> ack = s.waitByte(kAckMs);
-        if (s.linkFailed())
-            return s.linkFailure();
-        if (!ack)
-            return QStringLiteral("Ardel neodpovídá při programování na adrese 0x") +
-                   HexText(b * kBlockSize, 6);
-        if (*ack != kBlockAck)
-            return QStringLiteral("Chybná odpověď při zápisu do paměti:") + QString::number(*ack);
-        return {};
-    };
-    uint32_t done = 0;
     if (resetBlock < range->last) {
-        if (!s.sendAddress((resetBlock + 1) * kBlockSize / 2))
-            return s.linkFailure();
-        for (uint32_t b = resetBlock + 1; b <= range->last; ++b) {
-            if (s.stopped())
-                return kFirmwareUpdateStopped;
-            if (QString error = writeBlock(b); !error.isEmpty())
-                return error;
-            s.blockDone(++done);
-        }
+        if (QString error = s.writeBlocks(image, resetBlock + 1, range->last, kBlockSize,
+                                          (resetBlock + 1) * kBlockSize / 2, noAnswer);
+            !error.isEmpty())
+            return error;
     }
-    if (s.stopped())
-        return kFirmwareUpdateStopped;
-    if (!s.sendAddress(resetBlock * kBlockSize / 2))
-        return s.linkFailure();
-    if (QString error = writeBlock(resetBlock); !error.isEmpty())
+    if (QString error =
+            s.writeBlocks(image, resetBlock, resetBlock, kBlockSize, resetBlock * kBlockSize / 2, noAnswer);
+        !error.isEmpty())
         return error;
-    s.blockDone(++done);
-    if (!s.send({kLeave}))
-        return s.linkFailure();
-    return {};
+    return s.leave();
 }
 
 } // namespace vesk

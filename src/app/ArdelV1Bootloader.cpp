@@ -6,10 +6,7 @@ namespace vesk {
 
 namespace {
 constexpr int kGreetingRounds = 100;
-constexpr int kAckMs = 100;
-constexpr uint8_t kBlockAck = 5;
 constexpr uint8_t kEepromByte = 8; // [8, byte], acknowledged with 8
-constexpr uint8_t kLeave = 255;
 } // namespace
 
 QString UpdateArdelV1(Link& link, Interaction& ui, const FirmwareImage& image) {
@@ -31,46 +28,20 @@ QString UpdateArdelV1(Link& link, Interaction& ui, const FirmwareImage& image) {
         return s.linkFailure();
     clock.sleepMs(2);
     link.purge();
-    if (!s.sendText("BOOTLDR"))
-        return s.linkFailure();
-    const std::optional<uint8_t> greeting = s.awaitGreeting(kGreetingRounds);
-    if (s.linkFailed())
-        return s.linkFailure();
-    if (QString problem = BootloaderSession::greetingProblem(greeting); !problem.isEmpty())
-        return problem;
-
-    if (!s.send({3}))
-        return s.linkFailure();
-    clock.sleepMs(20);
-    const std::vector<uint8_t> name = s.readUpTo(100, 0);
-    if (s.linkFailed())
-        return s.linkFailure();
-    if (name.empty())
-        return QStringLiteral("Bootloader nehlásí typ");
-    if (auto wrong =
-            s.checkIdentity(name, device.identification,
-                            QStringLiteral("Zařízení není \"%1\", odpověď:").arg(device.identification)))
-        return *wrong;
+    // The restart is acknowledged with the 2-byte status "done" before the controller restarts.
+    if (QString error = s.wake(kGreetingRounds, {kV1Done, 2}); !error.isEmpty())
+        return error;
+    if (QString error = s.identify(device.identification, QStringLiteral("Bootloader nehlásí typ"));
+        !error.isEmpty())
+        return error;
 
     s.startBlocks(range->count());
-    if (!s.sendAddress(range->first * blockSize))
-        return s.linkFailure();
-    for (uint32_t b = range->first; b <= range->last; ++b) {
-        if (s.stopped())
-            return kFirmwareUpdateStopped;
-        if (!s.sendBlock(image.block(b, blockSize)))
-            return s.linkFailure();
-        const std::optional<uint8_t> ack = s.waitByte(kAckMs);
-        if (s.linkFailed())
-            return s.linkFailure();
-        if (!ack)
-            return QStringLiteral("Ardel neodpovídá při programování na adrese 0x") +
-                   HexText(b * blockSize, 6);
-        if (*ack != kBlockAck)
-            return QStringLiteral("Chybná odpověď při zápisu do paměti:") + QString::number(*ack);
-        s.blockDone(b - range->first + 1);
-    }
+    if (QString error = s.writeBlocks(image, range->first, range->last, blockSize, range->first * blockSize,
+                                      QStringLiteral("Ardel neodpovídá při programování na adrese 0x"));
+        !error.isEmpty())
+        return error;
 
+    // The EEPROM, byte by byte from the lowest address the file gives it.
     if (image.secondHasData()) {
         if (!s.sendAddress(image.secondLowest))
             return s.linkFailure();
@@ -79,19 +50,14 @@ QString UpdateArdelV1(Link& link, Interaction& ui, const FirmwareImage& image) {
                 return kFirmwareUpdateStopped;
             if (!s.send({kEepromByte, image.second[a]}))
                 return s.linkFailure();
-            const std::optional<uint8_t> ack = s.waitByte(kAckMs);
-            if (s.linkFailed())
-                return s.linkFailure();
-            if (!ack)
-                return QStringLiteral("Ardel neodpovídá při programování EEPROM na adrese 0x") +
-                       HexText(a, 2);
-            if (*ack != kEepromByte)
-                return QStringLiteral("Chybná odpověď při zápisu do paměti:") + QString::number(*ack);
+            if (QString error = s.acknowledged(
+                    kEepromByte,
+                    QStringLiteral("Ardel neodpovídá při programování EEPROM na adrese 0x") + HexText(a, 2));
+                !error.isEmpty())
+                return error;
         }
     }
-    if (!s.send({kLeave}))
-        return s.linkFailure();
-    return {};
+    return s.leave();
 }
 
 } // namespace vesk

@@ -8,7 +8,10 @@ namespace vesk {
 
 namespace {
 constexpr int kGreetingRoundMs = 100;
-}
+constexpr int kAckMs = 100;
+constexpr uint8_t kBlockAck = 5;
+constexpr uint8_t kLeave = 255;
+} // namespace
 
 BootloaderSession::BootloaderSession(Link& link, Interaction& ui) : link_(link), progress_(ui.progress()) {}
 
@@ -58,18 +61,30 @@ QString BootloaderSession::linkFailure() const {
     return kFirmwareUpdateFailed + QStringLiteral("\r\nChyba FTDI:") + link_.error();
 }
 
-std::optional<uint8_t> BootloaderSession::awaitGreeting(int rounds) {
+QString BootloaderSession::wake(int rounds, RestartReply restartReply) {
+    if (!sendText("BOOTLDR"))
+        return linkFailure();
     progress_.setCaption(QStringLiteral("Aktivuji bootloader"));
     progress_.setSecondVisible(false);
     progress_.setMaximum(Gauge::Main, rounds);
     progress_.setPosition(Gauge::Main, 0);
     progress_.show();
-    for (int i = 0; i < rounds && progress_.shown() && !linkFailed(); ++i) {
-        if (const std::optional<uint8_t> b = waitByte(kGreetingRoundMs))
-            return b;
-        progress_.setPosition(Gauge::Main, rounds - i - 1);
+    std::optional<uint8_t> greeting;
+    for (int i = 0; i < rounds && progress_.shown() && !linkFailed() && !greeting; ++i) {
+        greeting = waitByte(kGreetingRoundMs);
+        // Neither 1 nor 255: the start of the restart's reply, which the greeting follows.
+        if (greeting && restartReply.length > 0 && *greeting == restartReply.first) {
+            readUpTo(restartReply.length - 1, kGreetingRoundMs);
+            restartReply.length = 0;
+            greeting.reset();
+            continue;
+        }
+        if (!greeting)
+            progress_.setPosition(Gauge::Main, rounds - i - 1);
     }
-    return std::nullopt;
+    if (linkFailed())
+        return linkFailure();
+    return greetingProblem(greeting);
 }
 
 QString BootloaderSession::greetingProblem(std::optional<uint8_t> greeting) {
@@ -82,15 +97,27 @@ QString BootloaderSession::greetingProblem(std::optional<uint8_t> greeting) {
     return {};
 }
 
-std::optional<QString> BootloaderSession::checkIdentity(const std::vector<uint8_t>& answer,
-                                                        const QString& expected,
-                                                        const QString& mismatchPrefix) {
+QString BootloaderSession::identify(const QString& expected, const QString& silence) {
+    if (!send({3}))
+        return linkFailure();
+    link_.clock().sleepMs(20);
+    const std::vector<uint8_t> name = readUpTo(100, 0);
+    if (linkFailed())
+        return linkFailure();
+    if (name.empty() && !silence.isEmpty())
+        return silence;
+    return checkIdentity(name, expected, true);
+}
+
+QString BootloaderSession::checkIdentity(std::span<const uint8_t> answer, const QString& expected,
+                                         bool quoted) {
     const QByteArray wanted = expected.toLatin1();
     if (answer.size() == static_cast<size_t>(wanted.size()) &&
         std::equal(answer.begin(), answer.end(), reinterpret_cast<const uint8_t*>(wanted.constData())))
-        return std::nullopt;
+        return {};
     send({255});
-    return mismatchPrefix + DeviceText(answer);
+    const QString name = quoted ? QLatin1Char('"') + expected + QLatin1Char('"') : expected;
+    return QStringLiteral("Zařízení není ") + name + QStringLiteral(", odpověď:") + DeviceText(answer);
 }
 
 void BootloaderSession::startBlocks(uint32_t count) {
@@ -99,10 +126,41 @@ void BootloaderSession::startBlocks(uint32_t count) {
     progress_.setMaximum(Gauge::Main, static_cast<int>(std::max<uint32_t>(count, 1)));
     progress_.setPosition(Gauge::Main, 0);
     progress_.show();
+    blocksDone_ = 0;
 }
 
-void BootloaderSession::blockDone(uint32_t done) {
-    progress_.setPosition(Gauge::Main, static_cast<int>(done));
+QString BootloaderSession::acknowledged(uint8_t expected, const QString& silence) {
+    const std::optional<uint8_t> ack = waitByte(kAckMs);
+    if (linkFailed())
+        return linkFailure();
+    if (!ack)
+        return silence;
+    if (*ack != expected)
+        return QStringLiteral("Chybná odpověď při zápisu do paměti:") + QString::number(*ack);
+    return {};
+}
+
+QString BootloaderSession::writeBlocks(const FirmwareImage& image, uint32_t first, uint32_t last,
+                                       uint32_t blockSize, uint32_t startAddress, const QString& noAnswer) {
+    if (stopped())
+        return kFirmwareUpdateStopped;
+    if (!sendAddress(startAddress))
+        return linkFailure();
+    for (uint32_t b = first; b <= last; ++b) {
+        if (stopped())
+            return kFirmwareUpdateStopped;
+        if (!sendBlock(image.block(b, blockSize)))
+            return linkFailure();
+        if (QString error = acknowledged(kBlockAck, noAnswer + HexText(uint64_t{b} * blockSize, 6));
+            !error.isEmpty())
+            return error;
+        progress_.setPosition(Gauge::Main, static_cast<int>(++blocksDone_));
+    }
+    return {};
+}
+
+QString BootloaderSession::leave() {
+    return send({kLeave}) ? QString() : linkFailure();
 }
 
 QString HexText(uint64_t value, int digits) {

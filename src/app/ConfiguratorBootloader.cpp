@@ -5,11 +5,8 @@ namespace vesk {
 
 namespace {
 constexpr uint32_t kBlockSize = 64;
-constexpr int kAckMs = 100;
 constexpr int kEraseMs = 1500;
-constexpr uint8_t kBlockAck = 5;
 constexpr uint8_t kErase = 7; // acknowledged with 7
-constexpr uint8_t kLeave = 255;
 } // namespace
 
 QString UpdateConfigurator(Link& link, Interaction& ui, const FirmwareImage& image,
@@ -40,6 +37,7 @@ QString UpdateConfigurator(Link& link, Interaction& ui, const FirmwareImage& ima
     if (QString problem = BootloaderSession::greetingProblem(greeting); !problem.isEmpty())
         return problem;
 
+    // Its name comes slower than the controllers': the first byte within 200 ms, the rest 5 ms on.
     if (!s.send({3}))
         return s.linkFailure();
     std::vector<uint8_t> name;
@@ -51,9 +49,8 @@ QString UpdateConfigurator(Link& link, Interaction& ui, const FirmwareImage& ima
     }
     if (s.linkFailed())
         return s.linkFailure();
-    if (auto wrong =
-            s.checkIdentity(name, deviceName, QStringLiteral("Zařízení není %1, odpověď:").arg(deviceName)))
-        return *wrong;
+    if (QString error = s.checkIdentity(name, deviceName, false); !error.isEmpty())
+        return error;
 
     if (!s.send({kErase}))
         return s.linkFailure();
@@ -65,26 +62,12 @@ QString UpdateConfigurator(Link& link, Interaction& ui, const FirmwareImage& ima
     if (*erased != kErase)
         return QStringLiteral("Chybná odpověď při smazání paměti:") + QString::number(*erased);
 
-    if (!s.sendAddress(range->first * kBlockSize))
-        return s.linkFailure();
-    for (uint32_t b = range->first; b <= range->last; ++b) {
-        if (s.stopped())
-            return kFirmwareUpdateStopped;
-        if (!s.sendBlock(image.block(b, kBlockSize)))
-            return s.linkFailure();
-        const std::optional<uint8_t> ack = s.waitByte(kAckMs);
-        if (s.linkFailed())
-            return s.linkFailure();
-        if (!ack)
-            return QStringLiteral("Konfigurátor neodpovídá při programování na adrese 0x") +
-                   HexText(b * kBlockSize, 6);
-        if (*ack != kBlockAck)
-            return QStringLiteral("Chybná odpověď při zápisu do paměti:") + QString::number(*ack);
-        s.blockDone(b - range->first + 1);
-    }
-    if (!s.send({kLeave}))
-        return s.linkFailure();
-    return {};
+    if (QString error =
+            s.writeBlocks(image, range->first, range->last, kBlockSize, range->first * kBlockSize,
+                          QStringLiteral("Konfigurátor neodpovídá při programování na adrese 0x"));
+        !error.isEmpty())
+        return error;
+    return s.leave();
 }
 
 } // namespace vesk

@@ -81,6 +81,17 @@ bool reopenForBootloader(DeviceContext& ctx, const FirmwareDevice& device) {
     return true;
 }
 
+// The whole file is checked before the device hears anything; a bad one is reported.
+std::optional<FirmwareImage> loadImage(DeviceContext& ctx, const FirmwareDevice& device,
+                                       const QString& path) {
+    FirmwareImage image;
+    if (const QString error = LoadHexFile(path, device.layout, image); !error.isEmpty()) {
+        ctx.ui.showError(error);
+        return std::nullopt;
+    }
+    return image;
+}
+
 void reportSuccess(DeviceContext& ctx) {
     ctx.ui.showInfo(kFirmwareUpdateDone + QStringLiteral("\r\n") + kFirmwareNotVerified);
 }
@@ -93,12 +104,9 @@ FirmwareOutcome updateController(DeviceContext& ctx, const FirmwareDevice& devic
                    Buttons::YesNo) != Answer::Yes)
         return FirmwareOutcome::Declined;
 
-    // The whole file is checked before the controller hears anything.
-    FirmwareImage image;
-    if (const QString error = LoadHexFile(path, device.layout, image); !error.isEmpty()) {
-        ctx.ui.showError(error);
+    const std::optional<FirmwareImage> image = loadImage(ctx, device, path);
+    if (!image)
         return FirmwareOutcome::Failed;
-    }
     const QString text = FirmwareDisplayText(request.now.value_or(QDateTime::currentDateTime()));
     if (device.target == FirmwareTarget::ArdelV1)
         ShowV1Text(ctx.link, text);
@@ -107,8 +115,9 @@ FirmwareOutcome updateController(DeviceContext& ctx, const FirmwareDevice& devic
     else
         ArdelLink(ctx.link, ctx.bus, ctx.ui).ArdelShowText(1, text);
 
-    const QString error = device.target == FirmwareTarget::ArdelV1 ? UpdateArdelV1(ctx.link, ctx.ui, image)
-                                                                   : UpdateArdel2015(ctx.link, ctx.ui, image);
+    const QString error = device.target == FirmwareTarget::ArdelV1
+                              ? UpdateArdelV1(ctx.link, ctx.ui, *image)
+                              : UpdateArdel2015(ctx.link, ctx.ui, *image);
     if (!error.isEmpty()) {
         ctx.ui.showError(error);
         return FirmwareOutcome::Failed;
@@ -127,12 +136,10 @@ FirmwareOutcome updateConfigurator(DeviceContext& ctx, const FirmwareDevice& dev
     if (request.confirm && ctx.ui.ask(QStringLiteral("Opravdu provést update firmwaru konfigurátoru Vesk?"),
                                       Buttons::YesNo) != Answer::Yes)
         return FirmwareOutcome::Declined;
-    FirmwareImage image;
-    if (const QString error = LoadHexFile(path, device.layout, image); !error.isEmpty()) {
-        ctx.ui.showError(error);
+    const std::optional<FirmwareImage> image = loadImage(ctx, device, path);
+    if (!image)
         return FirmwareOutcome::Failed;
-    }
-    const QString error = UpdateConfigurator(ctx.link, ctx.ui, image, device.identification);
+    const QString error = UpdateConfigurator(ctx.link, ctx.ui, *image, device.identification);
     if (!error.isEmpty()) {
         ctx.ui.showError(error);
         return FirmwareOutcome::Failed;
@@ -149,7 +156,7 @@ QString FirmwareDisplayText(const QDateTime& now) {
                              .arg(now.date().month())
                              .arg(now.date().year())
                              .arg(now.time().hour())
-                             .arg(now.time().minute(), 2, 10, QLatin1Char('0'));
+                             .arg(now.time().minute());
     return text.leftJustified(kDisplayLength, QLatin1Char(' '), true);
 }
 

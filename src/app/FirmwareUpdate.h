@@ -45,7 +45,8 @@ enum class FirmwareOutcome {
 FirmwareOutcome FirmwareBtnClick(DeviceContext& ctx, const FirmwareRequest& request = {},
                                  const FirmwareUpdateHooks& hooks = {});
 
-// "F d.m.yyyy h:mm" padded with blanks and cut to the 16 characters of a controller's display.
+// "F d.m.yyyy h:m" (no leading zeros) padded with blanks and cut to the 16 characters of a controller's
+// display.
 QString FirmwareDisplayText(const QDateTime& now);
 // Where the firmware of a device is looked for.
 QString FirmwareHexPath(const FirmwareDevice& device, const QString& baseDir = QStringLiteral("."));

@@ -133,15 +133,18 @@ private:
 } // namespace
 
 std::optional<BlockRange> FirmwareImage::blocks(uint32_t blockSize) const {
-    const uint32_t whole = blockSize > 0 ? static_cast<uint32_t>(image.size() / blockSize) : 0;
-    const uint32_t end = std::min<uint32_t>(highestEnd, static_cast<uint32_t>(image.size()));
-    if (whole == 0 || end <= lowest)
+    return BlocksBetween(lowest, highestEnd, blockSize, image.size());
+}
+
+std::optional<BlockRange> BlocksBetween(uint64_t lowest, uint64_t highestEnd, uint32_t blockSize,
+                                        size_t imageSize) {
+    const uint64_t whole = blockSize > 0 ? imageSize / blockSize : 0;
+    if (whole == 0 || highestEnd <= lowest || lowest >= imageSize)
         return std::nullopt;
-    BlockRange r{lowest / blockSize, (end - 1) / blockSize};
-    r.last = std::min(r.last, whole - 1);
-    if (r.first > r.last)
-        return std::nullopt;
-    return r;
+    // The bootloaders are fed up to the block that holds the highest end; when the data run to
+    // the end of the image, that block would lie past it.
+    return BlockRange{static_cast<uint32_t>(lowest / blockSize),
+                      static_cast<uint32_t>(std::min(highestEnd / blockSize, whole - 1))};
 }
 
 std::span<const uint8_t> FirmwareImage::block(uint32_t index, uint32_t blockSize) const {

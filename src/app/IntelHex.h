@@ -31,10 +31,16 @@ struct FirmwareImage {
     uint32_t secondHighestEnd = 0;
 
     bool secondHasData() const { return secondHighestEnd > secondLowest; }
-    // The blocks that hold data, never past the image; nothing when no data lie in it.
+    // The blocks from the one with the lowest address to the one with the highest end, never past
+    // the image; nothing when no data lie in it.
     std::optional<BlockRange> blocks(uint32_t blockSize) const;
     std::span<const uint8_t> block(uint32_t index, uint32_t blockSize) const;
 };
+
+// Blocks lowest ÷ size .. highestEnd ÷ size of an image of imageSize bytes, the last one clamped
+// to the image; nothing when the range is empty or starts past the image.
+std::optional<BlockRange> BlocksBetween(uint64_t lowest, uint64_t highestEnd, uint32_t blockSize,
+                                        size_t imageSize);
 
 inline const QString kHexFormatError = QStringLiteral("Chyba formátu HEX souboru");
 inline const QString kHexNoData = QStringLiteral("Žádný záznam v HEX souboru");

@@ -234,6 +234,10 @@ std::vector<Failure> ownFailures(Kind kind) {
              QStringLiteral("Chybná odpověď při zápisu do paměti:9"), false},
             {"late greeting is still taken", [](auto& d, auto&, auto&) { d.greetingAfterMs = 9000; },
              QString(), true},
+            {"restart status arriving after the purge is not the greeting",
+             [](auto& d, auto&, auto&) { d.v1RestartReplyAfterMs = 3; }, QString(), true},
+            {"restart status purged in time", [](auto& d, auto&, auto&) { d.v1RestartReplyAfterMs = 1; },
+             QString(), true},
         };
     case Kind::Ardel2015:
         return {

@@ -115,6 +115,9 @@ TEST_F(FirmwareEndToEndTest, ArdelV1FlashAndEepromEqualTheImage) {
     const FirmwareImage image = writeFirmware(device, firmwareHex(0x400, 0x1234, 9) + eeprom + HexEnd());
     select(QStringLiteral("Pristupovy system v.1"));
     ctx.units.appendFoundUnit(7, 39);
+    // The restart's status reaches the PC after the purge that should drop it, as it does when
+    // the adapter's latency timer holds it: it must not be taken for the bootloader's answer.
+    ardel1->faults.restartReplyMs = 4;
     EXPECT_EQ(update(), FirmwareOutcome::Done) << ui.messageTexts().join('\n').toStdString();
     sim::Bootloader& boot = ardel1->bootloader();
     const auto range = image.blocks(64);

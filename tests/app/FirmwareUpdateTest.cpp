@@ -89,7 +89,7 @@ struct FirmwareUpdateTest : ::testing::Test {
 
 TEST_F(FirmwareUpdateTest, ArdelV1IsReopenedShownTheDateUpdatedAndTheListEmptied) {
     attach("Pristupovy system v.1");
-    writeFirmware("Ardel.hex", HexData(0, Ramp(64)) + HexEnd());
+    writeFirmware("Ardel.hex", HexData(0, Ramp(60)) + HexEnd());
     ui.answers = {Answer::Yes};
 
     EXPECT_EQ(run(), FirmwareOutcome::Done);
@@ -99,7 +99,7 @@ TEST_F(FirmwareUpdateTest, ArdelV1IsReopenedShownTheDateUpdatedAndTheListEmptied
     EXPECT_EQ(wire().settings.baud, 115200);
     EXPECT_EQ(wire().settings.readTimeoutMs, 1);
     EXPECT_EQ(ctx.link.adapterKind(), AdapterArdelV1Usb);
-    EXPECT_EQ(device().displayText, QByteArray("F 5.3.2024 9:07 "));
+    EXPECT_EQ(device().displayText, QByteArray("F 5.3.2024 9:7  "));
     EXPECT_EQ(wire().written[1], (Bytes{23, 23})) << "the display text goes first, then the restart";
     EXPECT_EQ(device().flash.size(), 64u);
     EXPECT_EQ(ui.messageTexts(), (QStringList{kFirmwareUpdateDone + "\r\n" + kFirmwareNotVerified}));
@@ -121,7 +121,7 @@ TEST_F(FirmwareUpdateTest, Ardel2015ShowsTheDateThroughItsDirectLink) {
         return true;
     };
     EXPECT_EQ(run(), FirmwareOutcome::Done);
-    EXPECT_EQ(shown, (QStringList{"F 5.3.2024 9:07 "}));
+    EXPECT_EQ(shown, (QStringList{"F 5.3.2024 9:7  "}));
     EXPECT_EQ(ctx.link.adapterKind(), AdapterArdel2015Usb);
     EXPECT_EQ(device().flash.size(), 256u);
 }
@@ -222,7 +222,8 @@ TEST_F(FirmwareUpdateTest, FailureIsShownAndTheListKept) {
 
 TEST(FirmwareDisplayText, SixteenCharacters) {
     EXPECT_EQ(FirmwareDisplayText(QDateTime(QDate(2024, 3, 5), QTime(9, 7))),
-              QStringLiteral("F 5.3.2024 9:07 "));
+              QStringLiteral("F 5.3.2024 9:7  "))
+        << "numbers as they are, without leading zeros";
     EXPECT_EQ(FirmwareDisplayText(QDateTime(QDate(2024, 12, 31), QTime(23, 59))),
               QStringLiteral("F 31.12.2024 23:"));
 }

@@ -120,13 +120,12 @@ TEST(FirmwareImage, BlockRanges) {
         std::optional<BlockRange> expected;
     };
     const Case cases[] = {
-        {0, 64, BlockRange{0, 0}},
-        {0, 65, BlockRange{0, 1}},
-        {63, 64, BlockRange{0, 0}},
-        {64, 200, BlockRange{1, 3}},
-        {0, 0x9000, BlockRange{0, 0x8000 / 64 - 1}}, // clamped to the image
-        {100, 100, std::nullopt},
-        {200, 100, std::nullopt},
+        // Up to the block that holds the highest end, as the bootloaders have always been fed:
+        // data ending on a block boundary bring one block of 0xFF after them.
+        {0, 64, BlockRange{0, 1}},      {0, 65, BlockRange{0, 1}},
+        {0, 63, BlockRange{0, 0}},      {63, 64, BlockRange{0, 1}},
+        {64, 200, BlockRange{1, 3}},    {0, 0x9000, BlockRange{0, 0x8000 / 64 - 1}}, // clamped to the image
+        {100, 100, std::nullopt},       {200, 100, std::nullopt},
         {0x9000, 0xA000, std::nullopt}, // nothing inside the image
     };
     for (const Case& c : cases) {
@@ -158,8 +157,9 @@ TEST(Ardel2015Blocks, WordAddressesAgainstByteAddresses) {
     };
     const Case cases[] = {
         {"whole image, bootloader allows all", 0, 0x2AFF0, 0, 0x157F7, BlockRange{0, 0x2AF}},
-        {"file starts higher: its own block", 0x800, 0x1000, 0, 0x157F7, BlockRange{8, 15}},
-        {"bootloader starts higher", 0, 0x1000, 0x400, 0x157F7, BlockRange{8, 15}},
+        {"file starts higher: its own block", 0x800, 0x1000, 0, 0x157F7, BlockRange{8, 16}},
+        {"file ends inside a block", 0x800, 0x0FF0, 0, 0x157F7, BlockRange{8, 15}},
+        {"bootloader starts higher", 0, 0x1000, 0x400, 0x157F7, BlockRange{8, 16}},
         {"bootloader ends lower", 0, 0x2AFF0, 0, 0x7FFF, BlockRange{0, 0xFF}},
         {"bootloader announces nonsense", 0, 0x2AFF0, 0, 0xFFFFFFFF, BlockRange{0, 0x2AF}},
         {"bootloader range above the data", 0, 0x1000, 0x10000, 0x157F7, std::nullopt},

@@ -41,6 +41,8 @@ public:
     std::function<void(int)> onBlock;
     // The controller's firmware answers the restart message before the bootloader takes over.
     bool answerRestart = true;
+    // Ardel v1: the restart command's status [5, 5] reaches the PC this long after the command.
+    std::optional<int> v1RestartReplyAfterMs;
 
     // What it was given.
     std::map<uint32_t, uint8_t> flash;
@@ -61,6 +63,11 @@ private:
         if (f.size() == 7 && f[0] == 1 && f[5] == 11) { // Ardel 2015 restart message
             if (answerRestart)
                 reply(2, {7, 255, 1, 7, 0, 7, static_cast<uint8_t>(7 + 255 + 1 + 7 + 7)});
+            return;
+        }
+        if (kind_ == Kind::ArdelV1 && f == Bytes{23, 23}) {
+            if (v1RestartReplyAfterMs)
+                reply(*v1RestartReplyAfterMs, {5, 5});
             return;
         }
         if (kind_ == Kind::ArdelV1 && f.size() == 18 && f[0] == 24) { // the firmware's display text

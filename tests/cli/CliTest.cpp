@@ -44,6 +44,12 @@ TEST(ParseOptions, AcceptedForms) {
     Options c;
     ASSERT_TRUE(ParseOptions(words("check-unit 12 60"), c, error));
     EXPECT_EQ(c.arguments, (QStringList{"12", "60"}));
+
+    // The firmware command's options reach it wherever they stand.
+    Options f;
+    ASSERT_TRUE(ParseOptions(words("--yes firmware a.hex --target ardel1"), f, error)) << error.toStdString();
+    EXPECT_EQ(f.command, QStringLiteral("firmware"));
+    EXPECT_EQ(f.arguments, (QStringList{"--yes", "a.hex", "--target=ardel1"}));
 }
 
 TEST(ParseOptions, UsageErrors) {
