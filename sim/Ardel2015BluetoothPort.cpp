@@ -1,5 +1,7 @@
 #include "sim/Ardel2015BluetoothPort.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace vesk::sim {
@@ -41,7 +43,7 @@ Bytes Ardel2015BluetoothPort::encodeText(const Bytes& msg, char end, bool prefix
     Bytes out;
     out.reserve(kPrefixLength + 2 * msg.size() + 1);
     if (prefix)
-        out.insert(out.end(), kPrefix, kPrefix + kPrefixLength);
+        std::copy_n(kPrefix, kPrefixLength, std::back_inserter(out));
     for (uint8_t b : msg) {
         out.push_back(static_cast<uint8_t>(digits[b >> 4]));
         out.push_back(static_cast<uint8_t>(digits[b & 0x0F]));

@@ -19,9 +19,11 @@ bool isWellFormed(std::span<const uint8_t> msg) {
 
 Bytes makeMessage(uint8_t type, uint8_t dest, uint8_t src, uint8_t seq, uint8_t code,
                   std::span<const uint8_t> data) {
-    Bytes m{type, dest, src, 0, seq, code};
     // A message is at most 255 bytes long; longer data would not fit its length byte.
     const size_t room = kMaxMessage - kMinMessage;
+    Bytes m;
+    m.reserve(kMaxMessage);
+    m.assign({type, dest, src, 0, seq, code});
     m.insert(m.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(room, data.size())));
     m.push_back(0);
     m[3] = static_cast<uint8_t>(m.size());

@@ -56,7 +56,9 @@ Bytes ArdelScriptedPeer::message(uint8_t type, uint8_t source, const std::vector
 }
 
 Bytes ArdelScriptedPeer::answer(uint8_t source, uint8_t code, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> body{code};
+    std::vector<uint8_t> body;
+    body.reserve(1 + data.size());
+    body.push_back(code);
     body.insert(body.end(), data.begin(), data.end());
     return message(bus::kTypeAnswer, source, body);
 }
