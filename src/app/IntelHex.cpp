@@ -1,5 +1,7 @@
 #include "app/IntelHex.h"
 
+#include "link/HexDigit.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -23,16 +25,6 @@ constexpr qsizetype kMaxRecordBytes = 255 + 5;
 // Far above any firmware file the devices take; a larger file is not one.
 constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -48,8 +40,8 @@ bool parseRecord(QByteArrayView line, std::vector<uint8_t>& bytes) {
     bytes.clear();
     uint8_t sum = 0;
     for (qsizetype i = 0; i < digits.size(); i += 2) {
-        const int hi = hexValue(digits[i]);
-        const int lo = hexValue(digits[i + 1]);
+        const int hi = HexDigitValue(digits[i]);
+        const int lo = HexDigitValue(digits[i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         bytes.push_back(static_cast<uint8_t>(hi << 4 | lo));

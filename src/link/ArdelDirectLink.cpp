@@ -2,6 +2,7 @@
 
 #include "app/Interaction.h"
 #include "link/Bus.h"
+#include "link/HexDigit.h"
 #include "link/Link.h"
 
 #include <algorithm>
@@ -25,24 +26,12 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> message) {
     return text;
 }
 
-namespace {
-int digit(uint8_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-} // namespace
-
 bool DecodeHex(std::span<const uint8_t> text, std::span<uint8_t> out) {
     if (text.size() < 2 * out.size())
         return false;
     for (size_t i = 0; i < out.size(); ++i) {
-        const int hi = digit(text[2 * i]);
-        const int lo = digit(text[2 * i + 1]);
+        const int hi = HexDigitValue(text[2 * i]);
+        const int lo = HexDigitValue(text[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         out[i] = static_cast<uint8_t>(hi * 16 + lo);

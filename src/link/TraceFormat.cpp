@@ -1,6 +1,7 @@
 #include "link/TraceFormat.h"
 
 #include "link/BusMessage.h"
+#include "link/HexDigit.h"
 
 #include <algorithm>
 #include <vector>
@@ -37,16 +38,6 @@ std::vector<int> maskedMessage(std::span<const uint8_t> message) {
     return out;
 }
 
-int hexValue(uint8_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // "Message:" + hex: the masked text and the decoded message (empty when it is no such text).
 QString describeText(std::span<const uint8_t> bytes) {
     static constexpr char prefix[] = "Message:";
@@ -59,8 +50,8 @@ QString describeText(std::span<const uint8_t> bytes) {
     size_t pos = 8;
     if (hasPrefix) {
         for (; pos + 1 < bytes.size(); pos += 2) {
-            const int h = hexValue(bytes[pos]);
-            const int l = hexValue(bytes[pos + 1]);
+            const int h = HexDigitValue(bytes[pos]);
+            const int l = HexDigitValue(bytes[pos + 1]);
             if (h < 0 || l < 0)
                 break;
             message.push_back(static_cast<uint8_t>(h * 16 + l));

@@ -19,10 +19,12 @@ LinkRunner waitingLinkRunner(TMainForm& main, QWidget* window) {
     return [&main, window](const std::function<void()>& work) {
         QEventLoop loop;
         bool finished = false;
-        main.runOperation(window, [&work](DeviceContext&) { work(); }, [&] {
-            finished = true;
-            loop.quit();
-        });
+        main.runOperation(
+            window, [&work](DeviceContext&) { work(); },
+            [&] {
+                finished = true;
+                loop.quit();
+            });
         if (!finished)
             loop.exec();
     };

@@ -10,9 +10,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QPushButton>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,7 +47,8 @@ protected:
 };
 
 TEST_F(HardwareButtonsTest, SettingsButtonShowsTheConfiguratorsSettingWithTheListAtRest) {
-    ASSERT_TRUE(test::find<QComboBox>(main, "DeviceSelect")->currentText().startsWith("Vesk configurator v2"));
+    ASSERT_TRUE(
+        test::find<QComboBox>(main, "DeviceSelect")->currentText().startsWith("Vesk configurator v2"));
     int shown = 0;
     script.other = [&](QDialog& dialog) {
         auto* settings = dialog.findChild<QDoubleSpinBox*>("RefEdit");
