@@ -2,7 +2,7 @@
 
 #include "cli/Commands.h"
 #include "link/BluetoothAddress.h"
-#include "link/UserPortSpec.h"
+#include "link/UserPortOption.h"
 
 namespace vesk::cli {
 
@@ -60,7 +60,7 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
             if (!takeValue(args, i, QStringLiteral("--port"), value, error))
                 return false;
             UserPortSource::Port port;
-            if (!ParseUserPortSpec(value, port, error))
+            if (!ParseUserPortOption(value, port, error))
                 return false;
             options.ports.push_back(port);
         } else if (isOption(arg, QStringLiteral("--adapter"))) {

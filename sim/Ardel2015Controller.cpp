@@ -53,23 +53,23 @@ size_t ardel2015::recordMemorySize(int memoryType) {
     }
 }
 
-Ardel2015Controller::Ardel2015Controller(UnitSpec spec) : Ardel2015Controller(std::move(spec), Options{}) {}
+Ardel2015Controller::Ardel2015Controller(UnitSetup setup) : Ardel2015Controller(std::move(setup), Options{}) {}
 
-Ardel2015Controller::Ardel2015Controller(UnitSpec spec, const Options& o)
-    : UnitFirmware(std::move(spec)), options(o), page_(kPageSize, 0xFF) {
+Ardel2015Controller::Ardel2015Controller(UnitSetup setup, const Options& o)
+    : UnitFirmware(std::move(setup)), options(o), page_(kPageSize, 0xFF) {
     // The first page (code table and settings) is part of every controller.
     if (memory().size() < kCardsAddress)
         memory().resize(kCardsAddress, 0xFF);
-    spec_.traits.hasClock = true;
-    initialiseSettings(spec_.id);
+    setup_.traits.hasClock = true;
+    initialiseSettings(setup_.id);
     // The installation's open level and "Šifrovat" are settings the controller keeps in its block.
-    if (spec_.openLevel) {
-        const int l = *spec_.openLevel;
+    if (setup_.openLevel) {
+        const int l = *setup_.openLevel;
         setRemoteAccess(l >= kLevelFull ? 3 : l >= kLevelCards ? 2 : l >= kLevelRead ? 1 : 0);
     }
-    if (spec_.coded)
-        setConfig1(*spec_.coded ? config1() | kCoded : config1() & ~kCoded);
-    if (spec_.sampleContents)
+    if (setup_.coded)
+        setConfig1(*setup_.coded ? config1() | kCoded : config1() & ~kCoded);
+    if (setup_.sampleContents)
         fillSampleContents();
 }
 
@@ -85,8 +85,8 @@ int Ardel2015Controller::id() const {
 
 void Ardel2015Controller::setId(int id) {
     settings()[kDevId] = static_cast<uint8_t>(id);
-    if (!spec_.eeprom.empty())
-        spec_.eeprom[0] = static_cast<uint8_t>(id);
+    if (!setup_.eeprom.empty())
+        setup_.eeprom[0] = static_cast<uint8_t>(id);
 }
 
 QByteArray Ardel2015Controller::name() const {
@@ -162,8 +162,8 @@ void Ardel2015Controller::initialiseSettings(int id) {
     }
     // The installation's ID, name and password are what the controller holds.
     setId(id);
-    setPassword(spec_.password);
-    writeName(spec_.name);
+    setPassword(setup_.password);
+    writeName(setup_.name);
     loadSettings();
 }
 
@@ -215,12 +215,12 @@ void Ardel2015Controller::startNewFirmware(std::optional<QDate> version) {
     const CodeTable& table = FactorySettings::current().codeTable;
     std::copy_n(table.begin(), std::min(table.size(), m.size()), m.begin());
     std::fill(settings().begin(), settings().end(), uint8_t{0});
-    spec_.password = spec_.traits.hasPassword ? env_.factoryPassword : QByteArray();
-    spec_.name.clear();
+    setup_.password = setup_.traits.hasPassword ? env_.factoryPassword : QByteArray();
+    setup_.name.clear();
     // The ID stays, so that the controller is found where it was.
     initialiseSettings(keptId);
     if (version)
-        spec_.version = version;
+        setup_.version = version;
 }
 
 // --- dispatch

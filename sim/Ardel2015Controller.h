@@ -73,8 +73,8 @@ public:
         int prepareMs = 0; // erasing the card area; 0: the unit timing's erase time
     };
 
-    explicit Ardel2015Controller(UnitSpec spec);
-    Ardel2015Controller(UnitSpec spec, const Options& options);
+    explicit Ardel2015Controller(UnitSetup setup);
+    Ardel2015Controller(UnitSetup setup, const Options& options);
 
     Options options;
 

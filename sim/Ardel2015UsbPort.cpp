@@ -8,12 +8,12 @@ constexpr int kFrameTimer = 1;
 
 Ardel2015UsbPort::Ardel2015UsbPort(std::shared_ptr<Ardel2015Controller> controller)
     : ArdelDirectPort(std::move(controller)),
-      boot_(*this, BootloaderSpec::ardel2015(),
+      boot_(*this, BootloaderSetup::ardel2015(),
             [this](Bytes bytes, int64_t atMs) { send(std::move(bytes), atMs); }) {
     pacedBaud = kBaud;
     boot_.onFirmwareStart = [this](int64_t, bool updated) {
         if (updated)
-            this->controller().startNewFirmware(boot_.spec.firmwareAfterUpdate);
+            this->controller().startNewFirmware(boot_.setup.firmwareAfterUpdate);
     };
 }
 

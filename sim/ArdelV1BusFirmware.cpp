@@ -59,34 +59,34 @@ void appendU32(Bytes& out, uint32_t v) {
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-ArdelV1Controller::Options controllerOptions(const UnitSpec& spec) {
+ArdelV1Controller::Options controllerOptions(const UnitSetup& setup) {
     ArdelV1Controller::Options o;
-    o.maintenanceKey = spec.maintenanceKey;
-    o.sampleContents = spec.sampleContents;
-    if (spec.version) {
-        o.firmwareDay = spec.version->day();
-        o.firmwareMonth = spec.version->month();
-        o.firmwareYear = spec.version->year();
+    o.maintenanceKey = setup.maintenanceKey;
+    o.sampleContents = setup.sampleContents;
+    if (setup.version) {
+        o.firmwareDay = setup.version->day();
+        o.firmwareMonth = setup.version->month();
+        o.firmwareYear = setup.version->year();
     }
     return o;
 }
 
 } // namespace
 
-ArdelV1BusFirmware::ArdelV1BusFirmware(UnitSpec spec) : UnitFirmware(std::move(spec)) {
-    Bytes block = spec_.eeprom;
+ArdelV1BusFirmware::ArdelV1BusFirmware(UnitSetup setup) : UnitFirmware(std::move(setup)) {
+    Bytes block = setup_.eeprom;
     block.resize(48, 0xFF);
-    controller_ = std::make_shared<ArdelV1Controller>(controllerOptions(spec_), block,
-                                                      std::move(spec_.memory), std::move(spec_.records));
-    // The configuration block is the controller's EEPROM; the spec's image is no longer used.
-    spec_.eeprom.clear();
+    controller_ = std::make_shared<ArdelV1Controller>(controllerOptions(setup_), block,
+                                                      std::move(setup_.memory), std::move(setup_.records));
+    // The configuration block is the controller's EEPROM; the setup's image is no longer used.
+    setup_.eeprom.clear();
     shareImages(controller_->flash, controller_->records);
     uint8_t& config1 = controller_->config[kConfig1];
-    if (spec_.coded)
-        config1 = static_cast<uint8_t>(*spec_.coded ? config1 | kCodedBit : config1 & ~kCodedBit);
-    if (spec_.openLevel)
+    if (setup_.coded)
+        config1 = static_cast<uint8_t>(*setup_.coded ? config1 | kCodedBit : config1 & ~kCodedBit);
+    if (setup_.openLevel)
         config1 = static_cast<uint8_t>((config1 & ~(3 << kAccessShift)) | kRemoteAccessBit |
-                                       accessBitsFor(*spec_.openLevel) << kAccessShift);
+                                       accessBitsFor(*setup_.openLevel) << kAccessShift);
 }
 
 void ArdelV1BusFirmware::setId(int id) {
@@ -240,7 +240,7 @@ bool ArdelV1BusFirmware::handleLoginMessage(const MessageView& m, UnitPort& port
     }
     // Super mode over the bus: the maintenance key in clear where the login block would be.
     if (m.size() == kBlockMessage && m.at(6) == kCarriesPassword &&
-        std::equal(m.bytes().begin() + 7, m.bytes().begin() + 23, spec_.maintenanceKey.begin())) {
+        std::equal(m.bytes().begin() + 7, m.bytes().begin() + 23, setup_.maintenanceKey.begin())) {
         grantSuperMode(true, m, port);
         return true;
     }
@@ -258,7 +258,7 @@ void ArdelV1BusFirmware::doorCommand(const MessageView& m, UnitPort& port) {
         controller_->doorCommand(*argument);
     const uint8_t status[] = {static_cast<uint8_t>(argument ? 1 : 0)};
     sendMessage(port,
-                makeMessage(spec_.doorAnswerType, m.src(), static_cast<uint8_t>(id()), 0, kCarriesDoorCommand,
+                makeMessage(setup_.doorAnswerType, m.src(), static_cast<uint8_t>(id()), 0, kCarriesDoorCommand,
                             status),
                 timing_.turnaround + 1);
 }

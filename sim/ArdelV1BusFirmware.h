@@ -20,8 +20,8 @@ namespace vesk::sim {
 // level held without a login (0, 1, 3 or 5).
 class ArdelV1BusFirmware final : public UnitFirmware {
 public:
-    // The controller is built from the spec's images (EEPROM 0..47, memory, records).
-    explicit ArdelV1BusFirmware(UnitSpec spec);
+    // The controller is built from the setup's images (EEPROM 0..47, memory, records).
+    explicit ArdelV1BusFirmware(UnitSetup setup);
 
     const std::shared_ptr<ArdelV1Controller>& controller() const { return controller_; }
 

@@ -96,7 +96,7 @@ constexpr int64_t kInterByteTimeoutMs = 50;
 
 ArdelV1UsbPort::ArdelV1UsbPort(std::shared_ptr<ArdelV1Controller> controller)
     : controller_(std::move(controller)),
-      boot_(*this, BootloaderSpec::ardelV1(),
+      boot_(*this, BootloaderSetup::ardelV1(),
             [this](Bytes bytes, int64_t atMs) { send(std::move(bytes), atMs); }) {
     pacedBaud = 115200;
     boot_.onFirmwareStart = [this](int64_t, bool updated) { firmwareStarts(updated); };
@@ -112,7 +112,7 @@ void ArdelV1UsbPort::firmwareStarts(bool updated) {
     c.eraseCards();
     c.setCodeTable(FactorySettings::current().codeTable);
     c.restart();
-    if (const auto& d = boot_.spec.firmwareAfterUpdate) {
+    if (const auto& d = boot_.setup.firmwareAfterUpdate) {
         c.firmwareDay = d->day();
         c.firmwareMonth = d->month();
         c.firmwareYear = d->year();

@@ -30,15 +30,15 @@ void putBigEndian(Bytes& out, uint32_t v, int bytes) {
 
 } // namespace
 
-Bootloader::Bootloader(SimEndpoint& host, BootloaderSpec s, Send send)
-    : spec(std::move(s)), host_(host), send_(std::move(send)), flash_(spec.flashSize, spec.pageSize),
-      eeprom_(spec.eepromSize, 0xFF) {
-    if (!spec.initialFlash.empty()) {
-        flash_.load(0, spec.initialFlash);
+Bootloader::Bootloader(SimEndpoint& host, BootloaderSetup s, Send send)
+    : setup(std::move(s)), host_(host), send_(std::move(send)), flash_(setup.flashSize, setup.pageSize),
+      eeprom_(setup.eepromSize, 0xFF) {
+    if (!setup.initialFlash.empty()) {
+        flash_.load(0, setup.initialFlash);
         return;
     }
-    const size_t first = spec.firstByte();
-    const size_t end = std::min(spec.endByte(), first + kOldFirmwareBytes);
+    const size_t first = setup.firstByte();
+    const size_t end = std::min(setup.endByte(), first + kOldFirmwareBytes);
     Bytes old;
     for (size_t a = first; a < end; ++a)
         old.push_back(static_cast<uint8_t>((a * 151 + 7) ^ (a >> 9)));
@@ -52,8 +52,8 @@ void Bootloader::restart(int64_t nowMs) {
     host_.cancel(windowTimer_);
     windowTimer_ = 0;
     // Without a complete firmware there is nothing to start: the bootloader waits for good.
-    if (firmwareIntact_ || !spec.present)
-        windowTimer_ = host_.post(nowMs + spec.windowMs, [this] {
+    if (firmwareIntact_ || !setup.present)
+        windowTimer_ = host_.post(nowMs + setup.windowMs, [this] {
             windowTimer_ = 0;
             if (state_ == State::Listening)
                 startFirmware(host_.now(), false);
@@ -99,18 +99,18 @@ size_t Bootloader::fromHost(std::span<const uint8_t> bytes, int64_t nowMs) {
 size_t Bootloader::commandLength(uint8_t code) const {
     switch (code) {
     case CmdGeometry:
-        return spec.kind == BootloaderKind::Ardel2015 ? 1 : 0;
+        return setup.kind == BootloaderKind::Ardel2015 ? 1 : 0;
     case CmdIdentify:
     case CmdEnd:
         return 1;
     case CmdAddress:
         return 5;
     case CmdBlock:
-        return 1 + spec.blockSize;
+        return 1 + setup.blockSize;
     case CmdErase:
-        return spec.kind == BootloaderKind::Configurator ? 1 : 0;
+        return setup.kind == BootloaderKind::Configurator ? 1 : 0;
     case CmdEeprom:
-        return spec.eepromSize > 0 ? 2 : 0;
+        return setup.eepromSize > 0 ? 2 : 0;
     default:
         return 0;
     }
@@ -131,9 +131,9 @@ bool Bootloader::matchHello(uint8_t b) {
 void Bootloader::handshake(int64_t nowMs) {
     host_.cancel(windowTimer_);
     windowTimer_ = 0;
-    if (!spec.present) {
+    if (!setup.present) {
         // Firmware without a bootloader knows the word only to refuse it.
-        send_({255}, nowMs + spec.answerMs);
+        send_({255}, nowMs + setup.answerMs);
         startFirmware(nowMs, false);
         return;
     }
@@ -144,7 +144,7 @@ void Bootloader::handshake(int64_t nowMs) {
     programmed_ = false;
     blockNo_ = eepromNo_ = 0;
     address_ = 0;
-    send_({spec.answer}, nowMs + spec.answerMs);
+    send_({setup.answer}, nowMs + setup.answerMs);
 }
 
 void Bootloader::execute(int64_t nowMs) {
@@ -154,8 +154,8 @@ void Bootloader::execute(int64_t nowMs) {
         send_(geometry(), nowMs + 1);
         break;
     case CmdIdentify:
-        if (!spec.identification.isEmpty())
-            send_(Bytes(spec.identification.begin(), spec.identification.end()), nowMs + 1);
+        if (!setup.identification.isEmpty())
+            send_(Bytes(setup.identification.begin(), setup.identification.end()), nowMs + 1);
         break;
     case CmdAddress:
         address_ = static_cast<uint32_t>(c[1]) << 24 | static_cast<uint32_t>(c[2]) << 16 |
@@ -179,25 +179,25 @@ void Bootloader::execute(int64_t nowMs) {
 }
 
 size_t Bootloader::byteAddress() const {
-    return spec.wordAddresses() ? size_t{address_} * 2 : size_t{address_};
+    return setup.wordAddresses() ? size_t{address_} * 2 : size_t{address_};
 }
 
 void Bootloader::writeBlock(std::span<const uint8_t> data, int64_t nowMs) {
-    const BootloaderFaults& f = spec.faults;
+    const BootloaderFaults& f = setup.faults;
     ++blockNo_;
     if (blockNo_ == f.silentBlock)
         return;
     if (blockNo_ == f.wrongAckBlock) {
-        send_({f.wrongAck}, nowMs + spec.writeMs);
+        send_({f.wrongAck}, nowMs + setup.writeMs);
         return;
     }
     const size_t at = byteAddress();
-    const size_t first = spec.firstByte(), end = spec.endByte();
+    const size_t first = setup.firstByte(), end = setup.endByte();
     const size_t from = std::clamp(at, first, std::max(first, end));
     const size_t to = std::clamp(at + data.size(), from, std::max(first, end));
     stats_.protectedBytes += static_cast<int>(data.size() - (to - from));
     if (from < to) {
-        if (spec.kind != BootloaderKind::Configurator) {
+        if (setup.kind != BootloaderKind::Configurator) {
             for (size_t page = flash_.pageStart(from); page < to; page += flash_.pageSize()) {
                 if (erasedPages_.insert(page).second) {
                     flash_.erase(std::max(page, first), std::min(page + flash_.pageSize(), end));
@@ -209,16 +209,16 @@ void Bootloader::writeBlock(std::span<const uint8_t> data, int64_t nowMs) {
         programmed_ = true;
         firmwareIntact_ = false;
     }
-    address_ += static_cast<uint32_t>(spec.wordAddresses() ? spec.blockSize / 2 : spec.blockSize);
+    address_ += static_cast<uint32_t>(setup.wordAddresses() ? setup.blockSize / 2 : setup.blockSize);
     ++stats_.blocks;
-    send_({CmdBlock}, nowMs + spec.writeMs);
+    send_({CmdBlock}, nowMs + setup.writeMs);
     if (blockNo_ == f.pullAfterBlocks)
-        host_.post(nowMs + spec.writeMs + 1, [this] { host_.pulled = true; });
+        host_.post(nowMs + setup.writeMs + 1, [this] { host_.pulled = true; });
 }
 
 void Bootloader::writeEeprom(uint8_t value, int64_t nowMs) {
     ++eepromNo_;
-    if (eepromNo_ == spec.faults.silentEepromByte)
+    if (eepromNo_ == setup.faults.silentEepromByte)
         return;
     // The address counts bytes within the EEPROM; past its end the byte is lost.
     if (address_ < eeprom_.size()) {
@@ -227,15 +227,15 @@ void Bootloader::writeEeprom(uint8_t value, int64_t nowMs) {
     }
     ++address_;
     ++stats_.eepromBytes;
-    send_({CmdEeprom}, nowMs + spec.eepromWriteMs);
+    send_({CmdEeprom}, nowMs + setup.eepromWriteMs);
 }
 
 void Bootloader::erase(int64_t nowMs) {
-    flash_.erase(spec.firstByte(), spec.endByte());
+    flash_.erase(setup.firstByte(), setup.endByte());
     programmed_ = true;
     firmwareIntact_ = false;
     ++stats_.erases;
-    send_({CmdErase}, nowMs + spec.eraseMs);
+    send_({CmdErase}, nowMs + setup.eraseMs);
 }
 
 void Bootloader::end(int64_t nowMs) {
@@ -243,7 +243,7 @@ void Bootloader::end(int64_t nowMs) {
     if (updated)
         ++stats_.updates;
     firmwareIntact_ = true;
-    if (spec.faults.staysInBootloader) {
+    if (setup.faults.staysInBootloader) {
         state_ = State::Listening; // and no window: it never starts the firmware by itself
         helloPos_ = 0;
         return;
@@ -261,11 +261,11 @@ void Bootloader::startFirmware(int64_t nowMs, bool updated) {
 
 Bytes Bootloader::geometry() const {
     Bytes g{CmdGeometry};
-    putBigEndian(g, static_cast<uint32_t>(spec.pageSize / 2), 2);
-    putBigEndian(g, spec.reportedBlockSize, 2);
-    putBigEndian(g, spec.lowest, 4);
-    putBigEndian(g, spec.highest, 4);
-    g.resize(static_cast<size_t>(std::clamp(spec.geometryLength, 0, static_cast<int>(g.size()))));
+    putBigEndian(g, static_cast<uint32_t>(setup.pageSize / 2), 2);
+    putBigEndian(g, setup.reportedBlockSize, 2);
+    putBigEndian(g, setup.lowest, 4);
+    putBigEndian(g, setup.highest, 4);
+    g.resize(static_cast<size_t>(std::clamp(setup.geometryLength, 0, static_cast<int>(g.size()))));
     return g;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/BootloaderSpec.h"
+#include "sim/BootloaderSetup.h"
 #include "sim/FlashMemory.h"
 #include "sim/SimEndpoint.h"
 
@@ -43,10 +43,10 @@ public:
 
     // host is the port the bootloader runs on (for its timers and the pulled flag); send puts
     // bytes on that port.
-    Bootloader(SimEndpoint& host, BootloaderSpec spec, Send send);
+    Bootloader(SimEndpoint& host, BootloaderSetup setup, Send send);
 
     // Changes take effect from the next byte; the flash keeps its size.
-    BootloaderSpec spec;
+    BootloaderSetup setup;
     StartFirmware onFirmwareStart;
 
     // The device restarted: listen for "BOOTLDR".

@@ -2,8 +2,8 @@
 
 namespace vesk::sim {
 
-BootloaderEndpoint::BootloaderEndpoint(BootloaderSpec spec, int baud)
-    : boot_(*this, std::move(spec), [this](Bytes bytes, int64_t atMs) { send(std::move(bytes), atMs); }) {
+BootloaderEndpoint::BootloaderEndpoint(BootloaderSetup setup, int baud)
+    : boot_(*this, std::move(setup), [this](Bytes bytes, int64_t atMs) { send(std::move(bytes), atMs); }) {
     pacedBaud = baud;
     boot_.onFirmwareStart = [this](int64_t, bool updated) {
         ++firmwareStarts;

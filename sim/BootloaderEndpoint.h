@@ -11,7 +11,7 @@ namespace vesk::sim {
 // same way this does.
 class BootloaderEndpoint final : public SimEndpoint {
 public:
-    explicit BootloaderEndpoint(BootloaderSpec spec, int baud = 0);
+    explicit BootloaderEndpoint(BootloaderSetup setup, int baud = 0);
 
     Bootloader& bootloader() { return boot_; }
     void restart(int64_t nowMs) { boot_.restart(nowMs); }

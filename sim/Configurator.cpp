@@ -54,7 +54,7 @@ Configurator::Configurator(std::shared_ptr<Installation> installation)
     : installation_(std::move(installation)), bus_(*installation_, *this, *this),
       boot_(*this,
             installation_->configurator.bootloader.value_or(
-                BootloaderSpec::configurator(installation_->configurator.hardware)),
+                BootloaderSetup::configurator(installation_->configurator.hardware)),
             [this](Bytes bytes, int64_t atMs) { send(std::move(bytes), atMs); }) {
     boot_.onFirmwareStart = [this](int64_t, bool updated) { firmwareStarts(updated); };
 }
@@ -119,7 +119,7 @@ void Configurator::handToBootloader() {
 }
 
 void Configurator::firmwareStarts(bool updated) {
-    const std::optional<QDate>& date = boot_.spec.firmwareAfterUpdate;
+    const std::optional<QDate>& date = boot_.setup.firmwareAfterUpdate;
     if (updated && date)
         installation_->configurator.firmwareDate = *date;
     // The reset's reply comes from the firmware once it runs.
@@ -127,14 +127,14 @@ void Configurator::firmwareStarts(bool updated) {
 }
 
 void Configurator::handleFrame(std::span<const uint8_t> f) {
-    const ConfiguratorSpec& spec = installation_->configurator;
+    const ConfiguratorSetup& setup = installation_->configurator;
     const auto arg = [f](size_t i) -> std::optional<uint8_t> {
         return i < f.size() ? std::optional<uint8_t>(f[i]) : std::nullopt;
     };
     switch (f[0]) {
     case FrReset:
         reset();
-        if (boot_.spec.present)
+        if (boot_.setup.present)
             boot_.restart(now()); // the firmware replies 255 when the bootloader lets it run
         else
             reply({RpReset});
@@ -154,7 +154,7 @@ void Configurator::handleFrame(std::span<const uint8_t> f) {
         ++stats_.receipts;
         return;
     case FrVersion: {
-        const QDate& d = spec.firmwareDate;
+        const QDate& d = setup.firmwareDate;
         reply({RpVersion, static_cast<uint8_t>(d.year() - 2000), static_cast<uint8_t>(d.month()),
                static_cast<uint8_t>(d.day())});
         return;
@@ -203,22 +203,22 @@ void Configurator::handleFrame(std::span<const uint8_t> f) {
             return;
         }
         // Line voltage, then the high and low level of the data seen on it.
-        const uint8_t line = voltsToByte(spec.lineVolts);
+        const uint8_t line = voltsToByte(setup.lineVolts);
         if (installation_->shortOnLineD)
             reply({RpLine, line, 0, 0});
         else
-            reply({RpLine, line, voltsToByte(spec.lineHighVolts.value_or(spec.lineVolts)),
-                   voltsToByte(spec.lineLowVolts)});
+            reply({RpLine, line, voltsToByte(setup.lineHighVolts.value_or(setup.lineVolts)),
+                   voltsToByte(setup.lineLowVolts)});
         return;
     }
     case FrCard: {
-        if (spec.card.empty()) {
+        if (setup.card.empty()) {
             reply({RpCard, 1, 1, 0}); // a reading whose type byte 0 says "nothing yet"
             return;
         }
-        const size_t n = std::min<size_t>(spec.card.size(), 250);
+        const size_t n = std::min<size_t>(setup.card.size(), 250);
         Bytes r{RpCard, static_cast<uint8_t>(n), 1};
-        r.insert(r.end(), spec.card.begin(), spec.card.begin() + static_cast<std::ptrdiff_t>(n));
+        r.insert(r.end(), setup.card.begin(), setup.card.begin() + static_cast<std::ptrdiff_t>(n));
         reply(std::move(r));
         return;
     }
@@ -458,7 +458,7 @@ void Configurator::progress(uint8_t id) {
 }
 
 Bytes Configurator::settingsData() const {
-    const ConfiguratorSpec& s = installation_->configurator;
+    const ConfiguratorSetup& s = installation_->configurator;
     Bytes d(kSettingsSize, 0xFF);
     d[0] = s.address;
     d[1] = receiveMode_;

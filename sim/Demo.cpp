@@ -36,12 +36,12 @@ std::unique_ptr<AdapterSource> makeDemoAdapterSource(Clock& clock) {
         ardel1 = std::make_shared<ArdelV1Controller>();
     auto ardel1Port = std::make_shared<ArdelV1UsbPort>(ardel1);
     // An update shows in the version the controller answers afterwards.
-    ardel1Port->bootloader().spec.firmwareAfterUpdate = QDate(2025, 5, 20);
+    ardel1Port->bootloader().setup.firmwareAfterUpdate = QDate(2025, 5, 20);
     source->add(QString::fromLatin1(kArdelV1Description), ardel1Port);
     source->addControllerUsbPorts();
     for (const AdapterInfo& a : source->list())
         if (auto port = std::dynamic_pointer_cast<Ardel2015UsbPort>(source->device(a.description)))
-            port->bootloader().spec.firmwareAfterUpdate = QDate(2025, 5, 20);
+            port->bootloader().setup.firmwareAfterUpdate = QDate(2025, 5, 20);
     return source;
 }
 

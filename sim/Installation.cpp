@@ -190,8 +190,8 @@ constexpr int kMaxLevel = 127;
 
 // "Level", "Logins" (password:level pairs separated by ';'), "OpenLevel", "Coded",
 // "MaintenanceKey", for controllers "SampleContents" and for version 1 controllers "DoorAnswerType".
-bool readLogins(SectionReader& r, UnitSpec& spec) {
-    spec.passwordLevel = static_cast<uint8_t>(r.integer(QStringLiteral("Level"), 0, 1, kMaxLevel));
+bool readLogins(SectionReader& r, UnitSetup& setup) {
+    setup.passwordLevel = static_cast<uint8_t>(r.integer(QStringLiteral("Level"), 0, 1, kMaxLevel));
     for (const QString& entry : r.text(QStringLiteral("Logins")).split(u';', Qt::SkipEmptyParts)) {
         const qsizetype colon = entry.lastIndexOf(u':');
         int64_t level = 0;
@@ -202,21 +202,21 @@ bool readLogins(SectionReader& r, UnitSpec& spec) {
                    QStringLiteral("password:level pairs (level 1..127) separated by ';'"));
             return false;
         }
-        spec.logins.push_back({password.toLatin1(), static_cast<uint8_t>(level)});
+        setup.logins.push_back({password.toLatin1(), static_cast<uint8_t>(level)});
     }
     if (r.has(QStringLiteral("OpenLevel")))
-        spec.openLevel = static_cast<uint8_t>(r.integer(QStringLiteral("OpenLevel"), 0, 0, kMaxLevel));
+        setup.openLevel = static_cast<uint8_t>(r.integer(QStringLiteral("OpenLevel"), 0, 0, kMaxLevel));
     if (r.has(QStringLiteral("Coded")))
-        spec.coded = r.flag(QStringLiteral("Coded"), false);
+        setup.coded = r.flag(QStringLiteral("Coded"), false);
     if (auto key = r.hex(QStringLiteral("MaintenanceKey"))) {
-        if (key->size() != spec.maintenanceKey.size())
+        if (key->size() != setup.maintenanceKey.size())
             r.fail(QStringLiteral("MaintenanceKey"), QStringLiteral("16 hexadecimal bytes"));
         else
-            std::copy(key->begin(), key->end(), spec.maintenanceKey.begin());
+            std::copy(key->begin(), key->end(), setup.maintenanceKey.begin());
     }
-    spec.sampleContents = r.flag(QStringLiteral("SampleContents"), false);
-    spec.doorAnswerType = static_cast<uint8_t>(r.integer(QStringLiteral("DoorAnswerType"), 3, 3, 7));
-    if (spec.doorAnswerType != 3 && spec.doorAnswerType != 7)
+    setup.sampleContents = r.flag(QStringLiteral("SampleContents"), false);
+    setup.doorAnswerType = static_cast<uint8_t>(r.integer(QStringLiteral("DoorAnswerType"), 3, 3, 7));
+    if (setup.doorAnswerType != 3 && setup.doorAnswerType != 7)
         r.fail(QStringLiteral("DoorAnswerType"), QStringLiteral("3 or 7"));
     return !r.failed();
 }
@@ -229,55 +229,55 @@ bool readUnit(const IniFile& ini, const QString& section, const QString& baseDir
                QStringLiteral("a value"));
         return false;
     }
-    UnitSpec spec;
-    spec.label = section;
-    spec.id = r.integer(QStringLiteral("ID"), 1, 1, 254);
-    spec.type = r.integer(QStringLiteral("Type"), 0, 0, 65535);
-    spec.traits = defaultTraits(spec.type);
-    spec.name = r.text(QStringLiteral("Name")).toLatin1();
-    spec.password = r.has(QStringLiteral("Password"))
+    UnitSetup setup;
+    setup.label = section;
+    setup.id = r.integer(QStringLiteral("ID"), 1, 1, 254);
+    setup.type = r.integer(QStringLiteral("Type"), 0, 0, 65535);
+    setup.traits = defaultTraits(setup.type);
+    setup.name = r.text(QStringLiteral("Name")).toLatin1();
+    setup.password = r.has(QStringLiteral("Password"))
                         ? r.text(QStringLiteral("Password")).toLatin1()
-                        : (spec.traits.hasPassword ? inst.factoryPassword() : QByteArray());
-    spec.version = r.date(QStringLiteral("Version"), QDate(2023, 11, 20));
-    spec.versionMajor = static_cast<uint8_t>(r.integer(QStringLiteral("VersionMajor"), 1, 0, 255));
-    spec.versionPreamble = r.integer(QStringLiteral("VersionPreamble"), 0, 0, 16);
-    spec.jumper = r.flag(QStringLiteral("Jumper"), false);
-    spec.silent = r.flag(QStringLiteral("Silent"), false);
+                        : (setup.traits.hasPassword ? inst.factoryPassword() : QByteArray());
+    setup.version = r.date(QStringLiteral("Version"), QDate(2023, 11, 20));
+    setup.versionMajor = static_cast<uint8_t>(r.integer(QStringLiteral("VersionMajor"), 1, 0, 255));
+    setup.versionPreamble = r.integer(QStringLiteral("VersionPreamble"), 0, 0, 16);
+    setup.jumper = r.flag(QStringLiteral("Jumper"), false);
+    setup.silent = r.flag(QStringLiteral("Silent"), false);
     if (r.has(QStringLiteral("FlashAnswerCode")))
-        spec.traits.flashWriteAnswerCode =
+        setup.traits.flashWriteAnswerCode =
             static_cast<uint8_t>(r.integer(QStringLiteral("FlashAnswerCode"), 14, 0, 255));
-    if (!readLogins(r, spec))
+    if (!readLogins(r, setup))
         return false;
 
-    const UnitLayout layout = defaultLayout(spec.type);
-    spec.eeprom.assign(layout.eeprom, 0);
-    spec.flash.assign(layout.flash, 0);
-    spec.memory.assign(layout.memory, 0);
-    spec.records.assign(layout.records, 0);
-    spec.config.assign(layout.config, 0);
+    const UnitLayout layout = defaultLayout(setup.type);
+    setup.eeprom.assign(layout.eeprom, 0);
+    setup.flash.assign(layout.flash, 0);
+    setup.memory.assign(layout.memory, 0);
+    setup.records.assign(layout.records, 0);
+    setup.config.assign(layout.config, 0);
     // Sizes first, so that the factory contents land in images of their final size.
-    for (auto [name, image] : {std::pair{QStringLiteral("EEPROM"), &spec.eeprom},
-                               {QStringLiteral("FLASH"), &spec.flash},
-                               {QStringLiteral("Memory"), &spec.memory},
-                               {QStringLiteral("Records"), &spec.records},
-                               {QStringLiteral("Config"), &spec.config}}) {
+    for (auto [name, image] : {std::pair{QStringLiteral("EEPROM"), &setup.eeprom},
+                               {QStringLiteral("FLASH"), &setup.flash},
+                               {QStringLiteral("Memory"), &setup.memory},
+                               {QStringLiteral("Records"), &setup.records},
+                               {QStringLiteral("Config"), &setup.config}}) {
         const int size =
             r.integer(name + QStringLiteral("Size"), static_cast<int>(image->size()), 0, kMaxImageFile);
         image->assign(static_cast<size_t>(size), 0);
     }
-    fillFactoryImages(spec, inst.factoryCodeTable());
+    fillFactoryImages(setup, inst.factoryCodeTable());
     bool eepromGiven = false;
     bool given = false;
-    if (!readImage(r, QStringLiteral("EEPROM"), spec.eeprom, baseDir, eepromGiven) ||
-        !readImage(r, QStringLiteral("FLASH"), spec.flash, baseDir, given) ||
-        !readImage(r, QStringLiteral("Memory"), spec.memory, baseDir, given) ||
-        !readImage(r, QStringLiteral("Records"), spec.records, baseDir, given) ||
-        !readImage(r, QStringLiteral("Config"), spec.config, baseDir, given))
+    if (!readImage(r, QStringLiteral("EEPROM"), setup.eeprom, baseDir, eepromGiven) ||
+        !readImage(r, QStringLiteral("FLASH"), setup.flash, baseDir, given) ||
+        !readImage(r, QStringLiteral("Memory"), setup.memory, baseDir, given) ||
+        !readImage(r, QStringLiteral("Records"), setup.records, baseDir, given) ||
+        !readImage(r, QStringLiteral("Config"), setup.config, baseDir, given))
         return false;
     // EEPROM byte 0 is the unit's bus ID unless the image says otherwise.
-    if (!eepromGiven && !spec.eeprom.empty())
-        spec.eeprom[0] = static_cast<uint8_t>(spec.id);
-    UnitFirmware& unit = inst.add(std::move(spec));
+    if (!eepromGiven && !setup.eeprom.empty())
+        setup.eeprom[0] = static_cast<uint8_t>(setup.id);
+    UnitFirmware& unit = inst.add(std::move(setup));
     if (auto* ardel = dynamic_cast<Ardel2015Controller*>(&unit))
         return readArdel2015(r, *ardel, inst);
     return true;
@@ -347,7 +347,7 @@ bool readInstallation(const IniFile& ini, const QString& baseDir, Installation& 
         return false;
 
     SectionReader c(ini, QStringLiteral("Configurator"), error);
-    ConfiguratorSpec& cs = inst.configurator;
+    ConfiguratorSetup& cs = inst.configurator;
     cs.hardware = c.integer(QStringLiteral("Hardware"), cs.hardware, 1, 2);
     cs.description =
         c.text(QStringLiteral("Description"), cs.hardware == 2 ? QStringLiteral("Vesk configurator v2")
@@ -367,14 +367,14 @@ bool readInstallation(const IniFile& ini, const QString& baseDir, Installation& 
     if (c.failed())
         return false;
     if (ini.sectionExists(QStringLiteral("ConfiguratorBootloader"))) {
-        BootloaderSpec boot = BootloaderSpec::configurator(cs.hardware);
+        BootloaderSetup boot = BootloaderSetup::configurator(cs.hardware);
         if (!readBootloaderSection(ini, QStringLiteral("ConfiguratorBootloader"), baseDir, boot, error))
             return false;
         cs.bootloader = std::move(boot);
     }
 
     SectionReader u(ini, QStringLiteral("UsbRfidReader"), error);
-    UsbRfidReaderSpec& rs = inst.rfidReader;
+    UsbRfidReaderSetup& rs = inst.rfidReader;
     rs.present = u.flag(QStringLiteral("Present"), ini.sectionExists(QStringLiteral("UsbRfidReader")));
     rs.description = u.text(QStringLiteral("Description"), rs.description);
     if (auto d = u.date(QStringLiteral("Date"), rs.firmwareDate))
@@ -400,8 +400,8 @@ Bytes Installation::factoryCodeTable() const {
     return Bytes(t.begin(), t.end());
 }
 
-UnitFirmware& Installation::add(UnitSpec spec) {
-    auto unit = makeFirmware(std::move(spec));
+UnitFirmware& Installation::add(UnitSetup setup) {
+    auto unit = makeFirmware(std::move(setup));
     UnitEnvironment env;
     env.faults = &faults;
     env.wallClock = [this](int64_t nowMs) { return clockAt(nowMs); };
@@ -414,22 +414,22 @@ UnitFirmware& Installation::add(UnitSpec spec) {
 }
 
 UnitFirmware& Installation::addFactoryUnit(int id, int type, const QByteArray& name) {
-    UnitSpec spec;
-    spec.label = QStringLiteral("Unit %1").arg(id);
-    spec.id = id;
-    spec.type = type;
-    spec.name = name;
-    spec.traits = defaultTraits(type);
-    spec.password = spec.traits.hasPassword ? factoryPassword() : QByteArray();
-    spec.version = QDate(2023, 11, 20);
+    UnitSetup setup;
+    setup.label = QStringLiteral("Unit %1").arg(id);
+    setup.id = id;
+    setup.type = type;
+    setup.name = name;
+    setup.traits = defaultTraits(type);
+    setup.password = setup.traits.hasPassword ? factoryPassword() : QByteArray();
+    setup.version = QDate(2023, 11, 20);
     const UnitLayout layout = defaultLayout(type);
-    spec.eeprom.assign(layout.eeprom, 0);
-    spec.flash.assign(layout.flash, 0);
-    spec.memory.assign(layout.memory, 0);
-    spec.records.assign(layout.records, 0);
-    spec.config.assign(layout.config, 0);
-    fillFactoryImages(spec, factoryCodeTable());
-    return add(std::move(spec));
+    setup.eeprom.assign(layout.eeprom, 0);
+    setup.flash.assign(layout.flash, 0);
+    setup.memory.assign(layout.memory, 0);
+    setup.records.assign(layout.records, 0);
+    setup.config.assign(layout.config, 0);
+    fillFactoryImages(setup, factoryCodeTable());
+    return add(std::move(setup));
 }
 
 UnitFirmware* Installation::unit(int id) const {
@@ -452,25 +452,25 @@ QDateTime Installation::clockAt(int64_t nowMs) {
     return clockStart->addMSecs(nowMs - *clockBaseMs_);
 }
 
-bool Installation::inject(const QString& spec, QString* error) {
+bool Installation::inject(const QString& setup, QString* error) {
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
-    const qsizetype colon = spec.indexOf(u':');
-    const QString name = (colon < 0 ? spec : spec.left(colon)).trimmed();
+    const qsizetype colon = setup.indexOf(u':');
+    const QString name = (colon < 0 ? setup : setup.left(colon)).trimmed();
     int unitId = 0, count = 1, ms = 150, after = 0;
     bool on = true;
     if (colon >= 0) {
-        for (const QString& part : spec.mid(colon + 1).split(u',', Qt::SkipEmptyParts)) {
+        for (const QString& part : setup.mid(colon + 1).split(u',', Qt::SkipEmptyParts)) {
             const QString key = part.section(u'=', 0, 0).trimmed().toLower();
             const QString value = part.section(u'=', 1).trimmed();
             int64_t v = 0;
             if (key == QLatin1String("count") && value == QLatin1String("all"))
                 v = -1;
             else if (!IniFile::parseInteger(value, v))
-                return fail(QStringLiteral("fault \"%1\": %2 needs a number").arg(spec, key));
+                return fail(QStringLiteral("fault \"%1\": %2 needs a number").arg(setup, key));
             const auto within = [v](int64_t lo, int64_t hi) { return v >= lo && v <= hi; };
             if (key == QLatin1String("unit") && within(0, 255))
                 unitId = static_cast<int>(v);
@@ -484,7 +484,7 @@ bool Installation::inject(const QString& spec, QString* error) {
                 on = v != 0;
             else
                 return fail(
-                    QStringLiteral("fault \"%1\": unknown key or value out of range: %2").arg(spec, part));
+                    QStringLiteral("fault \"%1\": unknown key or value out of range: %2").arg(setup, part));
         }
     }
     if (name == QLatin1String("short-line-d")) {
@@ -494,7 +494,7 @@ bool Installation::inject(const QString& spec, QString* error) {
     if (name == QLatin1String("silent")) {
         UnitFirmware* u = unit(unitId);
         if (!u)
-            return fail(QStringLiteral("fault \"%1\": no unit with ID %2").arg(spec).arg(unitId));
+            return fail(QStringLiteral("fault \"%1\": no unit with ID %2").arg(setup).arg(unitId));
         u->setSilent(on);
         return true;
     }

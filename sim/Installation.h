@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sim/BluetoothAir.h"
-#include "sim/BootloaderSpec.h"
+#include "sim/BootloaderSetup.h"
 #include "sim/Faults.h"
 #include "sim/UnitFirmware.h"
 
@@ -24,7 +24,7 @@ class Ardel2015Controller;
 enum class PollAgain { Four, Seven, Mix };
 
 // The bus adapter itself.
-struct ConfiguratorSpec {
+struct ConfiguratorSetup {
     int hardware = 2;                // 1 or 2; version 2 has the line settings
     QDate firmwareDate{2024, 3, 12}; // answered to the version request
     uint8_t address = 255;           // own bus address until the PC sets it
@@ -38,7 +38,7 @@ struct ConfiguratorSpec {
     // The next n line measurements get no reply; -1: none ever does.
     int unansweredMeasurements = 0;
     // Its bootloader; none: the default for the hardware version.
-    std::optional<BootloaderSpec> bootloader;
+    std::optional<BootloaderSetup> bootloader;
 };
 
 // Choices the configurator's firmware makes where the PC has to cope with either.
@@ -57,7 +57,7 @@ struct ConfiguratorBehaviour {
 
 // The USB RFID reader adapter: speaks the configurator frames for reset, version and card,
 // and sends a presented card as text.
-struct UsbRfidReaderSpec {
+struct UsbRfidReaderSetup {
     bool present = true;
     QString description = QStringLiteral("USB RFID Reader");
     QDate firmwareDate{2023, 9, 4};
@@ -77,9 +77,9 @@ public:
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
 
-    ConfiguratorSpec configurator;
+    ConfiguratorSetup configurator;
     ConfiguratorBehaviour behaviour;
-    UsbRfidReaderSpec rfidReader;
+    UsbRfidReaderSetup rfidReader;
     UnitTiming unitTiming;
     FaultPlan faults;
     bool shortOnLineD = false;
@@ -91,7 +91,7 @@ public:
     std::vector<Ardel2015Controller*> usbAttached;
 
     // Adds a unit; its images are used as given (see fillFactoryImages for fresh ones).
-    UnitFirmware& add(UnitSpec spec);
+    UnitFirmware& add(UnitSetup setup);
     // A unit with the type's layout and factory contents.
     UnitFirmware& addFactoryUnit(int id, int type, const QByteArray& name = {});
     const std::vector<std::unique_ptr<UnitFirmware>>& units() const { return units_; }
@@ -102,7 +102,7 @@ public:
     // Faults by name: "drop-answer", "corrupt-check", "busy", "late-answer" (counted, with
     // unit=, count=, ms=, after=), "short-line-d" and "silent" (switches, with on=0 to end
     // them; silent needs unit=). Example: "busy:unit=5,ms=150,after=180".
-    bool inject(const QString& spec, QString* error = nullptr);
+    bool inject(const QString& setup, QString* error = nullptr);
 
     static std::unique_ptr<Installation> fromIni(const IniFile& ini, const QString& baseDir, QString* error);
     static std::unique_ptr<Installation> load(const QString& path, QString* error);

@@ -72,42 +72,42 @@ UnitTraits defaultTraits(int type) {
     return t;
 }
 
-void fillFactoryImages(UnitSpec& spec, const Bytes& codeTable) {
-    if (!spec.eeprom.empty())
-        spec.eeprom[0] = static_cast<uint8_t>(spec.id);
-    if (spec.type == UnitArdelV1) {
+void fillFactoryImages(UnitSetup& setup, const Bytes& codeTable) {
+    if (!setup.eeprom.empty())
+        setup.eeprom[0] = static_cast<uint8_t>(setup.id);
+    if (setup.type == UnitArdelV1) {
         const auto block =
-            ArdelV1Controller::factoryConfig(static_cast<uint8_t>(spec.id), spec.password, spec.name);
-        std::copy_n(block.begin(), std::min(block.size(), spec.eeprom.size()), spec.eeprom.begin());
+            ArdelV1Controller::factoryConfig(static_cast<uint8_t>(setup.id), setup.password, setup.name);
+        std::copy_n(block.begin(), std::min(block.size(), setup.eeprom.size()), setup.eeprom.begin());
     }
-    if (spec.type == UnitRT37 && spec.eeprom.size() >= 9) {
+    if (setup.type == UnitRT37 && setup.eeprom.size() >= 9) {
         // Notify unit 7, 50 ms input bounce, no flags or times, sounds 17 and 4, no LED.
         const uint8_t defaults[] = {7, 50, 0, 0, 0, 17, 4, 0};
-        std::copy(std::begin(defaults), std::end(defaults), spec.eeprom.begin() + 1);
+        std::copy(std::begin(defaults), std::end(defaults), setup.eeprom.begin() + 1);
     }
     // Controllers keep their cards in erased memory: 0xFF everywhere ends the card table at once.
-    if (spec.type == UnitArdelV1 || spec.type == UnitArdel2015)
-        std::fill(spec.memory.begin(), spec.memory.end(), uint8_t{0xFF});
-    if (spec.type == UnitArdel2015 && spec.memory.size() >= 512)
-        std::fill(spec.memory.begin() + 256, spec.memory.begin() + 512, uint8_t{0});
-    Bytes* table = spec.traits.codeTable == CodeTablePlace::Flash    ? &spec.flash
-                   : spec.traits.codeTable == CodeTablePlace::Memory ? &spec.memory
+    if (setup.type == UnitArdelV1 || setup.type == UnitArdel2015)
+        std::fill(setup.memory.begin(), setup.memory.end(), uint8_t{0xFF});
+    if (setup.type == UnitArdel2015 && setup.memory.size() >= 512)
+        std::fill(setup.memory.begin() + 256, setup.memory.begin() + 512, uint8_t{0});
+    Bytes* table = setup.traits.codeTable == CodeTablePlace::Flash    ? &setup.flash
+                   : setup.traits.codeTable == CodeTablePlace::Memory ? &setup.memory
                                                                      : nullptr;
     if (table)
         std::copy_n(codeTable.begin(), std::min(codeTable.size(), table->size()), table->begin());
-    std::fill(spec.records.begin(), spec.records.end(), uint8_t{0xFF});
+    std::fill(setup.records.begin(), setup.records.end(), uint8_t{0xFF});
 }
 
-std::unique_ptr<UnitFirmware> makeFirmware(UnitSpec spec) {
-    switch (spec.type) {
+std::unique_ptr<UnitFirmware> makeFirmware(UnitSetup setup) {
+    switch (setup.type) {
     case UnitArdelV1:
-        return std::make_unique<ArdelV1BusFirmware>(std::move(spec));
+        return std::make_unique<ArdelV1BusFirmware>(std::move(setup));
     case UnitArdel2015:
-        return std::make_unique<Ardel2015Controller>(std::move(spec));
+        return std::make_unique<Ardel2015Controller>(std::move(setup));
     case UnitRT37:
-        return std::make_unique<Rt37Firmware>(std::move(spec));
+        return std::make_unique<Rt37Firmware>(std::move(setup));
     default:
-        return std::make_unique<UnitFirmware>(std::move(spec));
+        return std::make_unique<UnitFirmware>(std::move(setup));
     }
 }
 

@@ -21,7 +21,7 @@ UnitLayout defaultLayout(int type);
 UnitTraits defaultTraits(int type);
 // Factory contents of a fresh unit: EEPROM byte 0 = the ID, the code table where the type
 // keeps it, erased records, and type-specific defaults.
-void fillFactoryImages(UnitSpec& spec, const Bytes& codeTable);
-std::unique_ptr<UnitFirmware> makeFirmware(UnitSpec spec);
+void fillFactoryImages(UnitSetup& setup, const Bytes& codeTable);
+std::unique_ptr<UnitFirmware> makeFirmware(UnitSetup setup);
 
 } // namespace vesk::sim

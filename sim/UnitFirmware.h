@@ -63,7 +63,7 @@ struct LoginLevel {
 };
 
 // Everything the installation says about one unit.
-struct UnitSpec {
+struct UnitSetup {
     QString label; // section name in the installation file
     int id = 1;
     int type = 0;
@@ -119,7 +119,7 @@ struct UnitEnvironment {
 // is tied to its class.
 class UnitFirmware {
 public:
-    explicit UnitFirmware(UnitSpec spec);
+    explicit UnitFirmware(UnitSetup setup);
     virtual ~UnitFirmware() = default;
     UnitFirmware(const UnitFirmware&) = delete;
     UnitFirmware& operator=(const UnitFirmware&) = delete;
@@ -134,12 +134,12 @@ public:
 
     // The bus ID; a unit that keeps it in its own memory answers from there.
     virtual int id() const { return id_; }
-    int type() const { return spec_.type; }
-    const UnitSpec& spec() const { return spec_; }
-    virtual QByteArray name() const { return spec_.name; }
+    int type() const { return setup_.type; }
+    const UnitSetup& setup() const { return setup_; }
+    virtual QByteArray name() const { return setup_.name; }
     // The password that opens configuration mode (empty: none).
-    virtual QByteArray password() const { return spec_.password; }
-    virtual void setPassword(QByteArray password) { spec_.password = std::move(password); }
+    virtual QByteArray password() const { return setup_.password; }
+    virtual void setPassword(QByteArray password) { setup_.password = std::move(password); }
     bool inConfigMode() const { return configMode_; }
     bool loggedIn() const { return passwordOk_; }
     // The access level held now (0 without a login), without bit 7.
@@ -149,24 +149,24 @@ public:
     // The login key: the challenge sent last, if any.
     const std::optional<LoginKey>& loginKey() const { return challenge_; }
 
-    bool silent() const { return spec_.silent; }
-    void setSilent(bool on) { spec_.silent = on; }
-    bool jumper() const { return spec_.jumper; }
-    void setJumper(bool on) { spec_.jumper = on; }
+    bool silent() const { return setup_.silent; }
+    void setSilent(bool on) { setup_.silent = on; }
+    bool jumper() const { return setup_.jumper; }
+    void setJumper(bool on) { setup_.jumper = on; }
 
     // The images. A unit whose memory lives in a model it shares with another port (the version 1
     // controller) hands out that model's memory and records here, and an empty EEPROM: its
     // configuration block is in the model.
-    Bytes& eeprom() { return spec_.eeprom; }
-    Bytes& flash() { return spec_.flash; }
+    Bytes& eeprom() { return setup_.eeprom; }
+    Bytes& flash() { return setup_.flash; }
     Bytes& memory() { return *memory_; }
     Bytes& records() { return *records_; }
-    Bytes& configArea() { return spec_.config; }
-    const Bytes& eeprom() const { return spec_.eeprom; }
-    const Bytes& flash() const { return spec_.flash; }
+    Bytes& configArea() { return setup_.config; }
+    const Bytes& eeprom() const { return setup_.eeprom; }
+    const Bytes& flash() const { return setup_.flash; }
     const Bytes& memory() const { return *memory_; }
     const Bytes& records() const { return *records_; }
-    const Bytes& configArea() const { return spec_.config; }
+    const Bytes& configArea() const { return setup_.config; }
 
     // Counters for tests.
     struct Stats {
@@ -196,8 +196,8 @@ protected:
     // Configuration mode was entered or left (by command, restart or time-out).
     virtual void configModeChanged(bool /*on*/) {}
     // Level held without a login, and whether the level answers carry bit 7.
-    virtual uint8_t openLevel() const { return spec_.openLevel.value_or(0); }
-    virtual bool coded() const { return spec_.coded.value_or(false); }
+    virtual uint8_t openLevel() const { return setup_.openLevel.value_or(0); }
+    virtual bool coded() const { return setup_.coded.value_or(false); }
     // The passwords the unit knows with the levels they grant, its own password first.
     std::vector<LoginLevel> passwordLevels() const;
 
@@ -225,14 +225,14 @@ protected:
     void grantSuperMode(bool ok, const MessageView& m, UnitPort& port);
 
     // The 32-bit memory and the record memory live elsewhere (a model the unit shares with
-    // another port); the images of the spec are no longer used.
+    // another port); the images of the setup are no longer used.
     void shareImages(Bytes& memory, Bytes& records);
 
     // Image access: reads past the end give 0xFF (erased memory), writes past the end are lost.
     static Bytes readImage(const Bytes& image, size_t address, size_t count);
     static void writeImage(Bytes& image, size_t address, std::span<const uint8_t> data);
 
-    UnitSpec spec_;
+    UnitSetup setup_;
     UnitTiming timing_;
     UnitEnvironment env_;
     Stats stats_;
@@ -260,8 +260,8 @@ private:
     std::optional<LoginKey> challenge_;
     bool challengeTaken_ = false;
     bool randomPadding_ = false; // the challenge was asked with value 0: the reader login
-    Bytes* memory_ = &spec_.memory;
-    Bytes* records_ = &spec_.records;
+    Bytes* memory_ = &setup_.memory;
+    Bytes* records_ = &setup_.records;
     int64_t lastConfigUse_ = 0;
     int64_t restartingUntil_ = 0;
 };

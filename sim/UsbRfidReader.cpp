@@ -30,11 +30,11 @@ void UsbRfidReader::presentCard(Bytes id) {
 
 void UsbRfidReader::opened(int64_t nowMs) {
     SimEndpoint::opened(nowMs);
-    const UsbRfidReaderSpec& spec = installation_->rfidReader;
+    const UsbRfidReaderSetup& setup = installation_->rfidReader;
     cancel(presentTimer_);
-    if (spec.presentAfterMs >= 0 && !spec.card.empty())
+    if (setup.presentAfterMs >= 0 && !setup.card.empty())
         presentTimer_ =
-            post(nowMs + spec.presentAfterMs, [this] { presentCard(installation_->rfidReader.card); });
+            post(nowMs + setup.presentAfterMs, [this] { presentCard(installation_->rfidReader.card); });
 }
 
 void UsbRfidReader::onHostBytes(std::span<const uint8_t> bytes, int64_t nowMs) {
@@ -50,22 +50,22 @@ void UsbRfidReader::onHostBytes(std::span<const uint8_t> bytes, int64_t nowMs) {
             break;
         const uint8_t command = input_[0];
         input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(length));
-        const UsbRfidReaderSpec& spec = installation_->rfidReader;
+        const UsbRfidReaderSetup& setup = installation_->rfidReader;
         if (command == 0) {
             send({255}, nowMs + delay);
         } else if (command == 4) {
-            send({10, static_cast<uint8_t>(spec.firmwareDate.year() - 2000),
-                  static_cast<uint8_t>(spec.firmwareDate.month()),
-                  static_cast<uint8_t>(spec.firmwareDate.day())},
+            send({10, static_cast<uint8_t>(setup.firmwareDate.year() - 2000),
+                  static_cast<uint8_t>(setup.firmwareDate.month()),
+                  static_cast<uint8_t>(setup.firmwareDate.day())},
                  nowMs + delay);
         } else if (command == 23) {
             if (!haveCard_) {
                 send({23, 1, 1, 0}, nowMs + delay);
                 continue;
             }
-            const size_t n = std::min<size_t>(spec.card.size(), 249);
-            Bytes r{23, static_cast<uint8_t>(n + 1), 1, spec.cardType};
-            r.insert(r.end(), spec.card.begin(), spec.card.begin() + static_cast<std::ptrdiff_t>(n));
+            const size_t n = std::min<size_t>(setup.card.size(), 249);
+            Bytes r{23, static_cast<uint8_t>(n + 1), 1, setup.cardType};
+            r.insert(r.end(), setup.card.begin(), setup.card.begin() + static_cast<std::ptrdiff_t>(n));
             send(std::move(r), nowMs + delay);
         }
     }

@@ -38,7 +38,7 @@ void usage(FILE* out) {
                "  --reply-poll 4|7|mix   the reply that tells the PC to poll\n"
                "  --hold-polls           a poll while an answer is awaited waits for it\n"
                "  --no-push-acks         do not forward unit acknowledgements after receipt 2\n"
-               "  --fault SPEC           inject a fault, e.g. drop-answer:unit=5,count=2 (repeatable)\n"
+               "  --fault FAULT           inject a fault, e.g. drop-answer:unit=5,count=2 (repeatable)\n"
                "  --pull-after MS        pull the adapter out after MS milliseconds (the pty hangs up)\n",
                out);
 }

@@ -1,6 +1,6 @@
 #include "app/ProgramOptions.h"
 
-#include "link/UserPortSpec.h"
+#include "link/UserPortOption.h"
 
 namespace vesk {
 
@@ -52,7 +52,7 @@ bool ParseProgramOptions(const QStringList& args, ProgramOptions& options, QStri
         } else if (isOption(arg, QStringLiteral("--port"))) {
             const auto value = optionValue(args, i, QStringLiteral("--port"));
             UserPortSource::Port port;
-            if (!ParseUserPortSpec(value.value_or(QString()), port, error))
+            if (!ParseUserPortOption(value.value_or(QString()), port, error))
                 return false;
             options.ports.push_back(port);
         } else if (isOption(arg, QStringLiteral("--screenshots"))) {

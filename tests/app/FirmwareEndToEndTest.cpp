@@ -136,7 +136,7 @@ TEST_F(FirmwareEndToEndTest, Ardel2015FlashEqualsTheImageWhereItsBootloaderWrite
     select(QStringLiteral("Pristupovy system v.2"));
     EXPECT_EQ(update(), FirmwareOutcome::Done) << ui.messageTexts().join('\n').toStdString();
     sim::Bootloader& boot = ardel2015->bootloader();
-    const size_t from = boot.spec.firstByte();
+    const size_t from = boot.setup.firstByte();
     expectFlash(boot.flash().bytes(), image, from, 0x3456);
     EXPECT_EQ(boot.stats().protectedBytes, 0) << "nothing sent outside the announced range";
     EXPECT_TRUE(boot.firmwareIntact());
@@ -146,7 +146,7 @@ TEST_F(FirmwareEndToEndTest, PulledAdapterIsReportedAndASecondAttemptSucceeds) {
     const FirmwareDevice& device = FirmwareDeviceFor(FirmwareTarget::ConfiguratorV2);
     const FirmwareImage image = writeFirmware(device, firmwareHex(0, 0x1000, 1) + HexEnd());
     select(QStringLiteral("Vesk configurator v2"));
-    configurator->bootloader().spec.faults.pullAfterBlocks = 10;
+    configurator->bootloader().setup.faults.pullAfterBlocks = 10;
 
     EXPECT_EQ(update(), FirmwareOutcome::Failed);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -156,7 +156,7 @@ TEST_F(FirmwareEndToEndTest, PulledAdapterIsReportedAndASecondAttemptSucceeds) {
     EXPECT_FALSE(configurator->bootloader().firmwareIntact());
 
     // Plugged in again, still in its bootloader.
-    configurator->bootloader().spec.faults.pullAfterBlocks = 0;
+    configurator->bootloader().setup.faults.pullAfterBlocks = 0;
     configurator->pulled = false;
     ui = ScriptedInteraction();
     EXPECT_EQ(update(), FirmwareOutcome::Done) << ui.messageTexts().join('\n').toStdString();
@@ -169,11 +169,11 @@ TEST_F(FirmwareEndToEndTest, ControllerPulledMidUpdateTakesTheSecondAttempt) {
     const FirmwareDevice& device = FirmwareDeviceFor(FirmwareTarget::ArdelV1);
     const FirmwareImage image = writeFirmware(device, firmwareHex(0, 0x2000, 4) + HexEnd());
     select(QStringLiteral("Pristupovy system v.1"));
-    ardel1->bootloader().spec.faults.pullAfterBlocks = 20;
+    ardel1->bootloader().setup.faults.pullAfterBlocks = 20;
     EXPECT_EQ(update(), FirmwareOutcome::Failed);
     EXPECT_TRUE(ui.messageTexts().value(0).contains(QStringLiteral("General IO error")));
 
-    ardel1->bootloader().spec.faults.pullAfterBlocks = 0;
+    ardel1->bootloader().setup.faults.pullAfterBlocks = 0;
     ardel1->pulled = false;
     ui = ScriptedInteraction();
     EXPECT_EQ(update(), FirmwareOutcome::Done) << ui.messageTexts().join('\n').toStdString();

@@ -103,7 +103,7 @@ struct ControllerTableOverBus : ::testing::Test {
         ASSERT_TRUE(ctx.bus.ResetConfigurator());
         ASSERT_TRUE(ctx.bus.SetConfiguratorId(bus::kPcAddress));
         const sim::UnitFirmware& unit = *installation->units().front();
-        ctx.units.appendFoundUnit(unit.id(), unit.spec().type);
+        ctx.units.appendFoundUnit(unit.id(), unit.setup().type);
         ui.progress().show();
     }
     CodeTable randomTable() const { return NewRandomCodeTable(); }

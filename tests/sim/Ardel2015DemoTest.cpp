@@ -148,7 +148,7 @@ Coded=1
     EXPECT_FALSE(brana->options.onBus);
     EXPECT_FALSE(brana->options.eraseNeedsSuperMode);
     EXPECT_TRUE(brana->options.readCheckBlock);
-    EXPECT_EQ(brana->spec().maintenanceKey[15], 0x0F);
+    EXPECT_EQ(brana->setup().maintenanceKey[15], 0x0F);
     EXPECT_EQ(brana->memoryType(), 2);
     EXPECT_EQ(brana->records().size(), 262144u);
     EXPECT_EQ(brana->remoteAccess(), 2);

@@ -4,7 +4,7 @@
 namespace vesk::test {
 namespace {
 
-using sim::BootloaderSpec;
+using sim::BootloaderSetup;
 using sim::Installation;
 
 constexpr size_t kBlock = 64;
@@ -45,13 +45,13 @@ struct Device {
 };
 
 std::shared_ptr<Installation> configurator(int hardware,
-                                           const std::function<void(BootloaderSpec&)>& edit = {}) {
+                                           const std::function<void(BootloaderSetup&)>& edit = {}) {
     auto inst = std::make_shared<Installation>();
     inst->configurator.hardware = hardware;
-    BootloaderSpec spec = BootloaderSpec::configurator(hardware);
+    BootloaderSetup setup = BootloaderSetup::configurator(hardware);
     if (edit)
-        edit(spec);
-    inst->configurator.bootloader = spec;
+        edit(setup);
+    inst->configurator.bootloader = setup;
     return inst;
 }
 
@@ -64,7 +64,7 @@ TEST(ConfiguratorBootloader, UpdateConversationByteForByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.identification);
         Device d(
-            configurator(c.hardware, [](BootloaderSpec& s) { s.firmwareAfterUpdate = QDate(2025, 5, 20); }));
+            configurator(c.hardware, [](BootloaderSetup& s) { s.firmwareAfterUpdate = QDate(2025, 5, 20); }));
         ASSERT_EQ(d.boot().flash().size(), c.flashSize);
 
         EXPECT_EQ(d.wake(), Bytes{1}); // and no 255 from the firmware before it
@@ -114,23 +114,23 @@ TEST(ConfiguratorBootloader, ResetWithoutBootldrStartsTheFirmware) {
 TEST(ConfiguratorBootloader, HandshakeAnswers) {
     const struct {
         const char* name;
-        std::function<void(BootloaderSpec&)> edit;
+        std::function<void(BootloaderSetup&)> edit;
         Bytes wake;
         Bytes identification;
     } cases[] = {
         {"bootloader not present: the firmware's reset reply",
-         [](BootloaderSpec& s) { s.present = false; },
+         [](BootloaderSetup& s) { s.present = false; },
          {255},
          {}},
         {"wrong answer",
-         [](BootloaderSpec& s) { s.answer = 0x42; },
+         [](BootloaderSetup& s) { s.answer = 0x42; },
          {0x42},
          BootloaderPc::text("Vesk configurator v.2")},
         {"other device",
-         [](BootloaderSpec& s) { s.identification = "Pristupovy system 2011"; },
+         [](BootloaderSetup& s) { s.identification = "Pristupovy system 2011"; },
          {1},
          BootloaderPc::text("Pristupovy system 2011")},
-        {"no identification", [](BootloaderSpec& s) { s.identification.clear(); }, {1}, {}},
+        {"no identification", [](BootloaderSetup& s) { s.identification.clear(); }, {1}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +153,7 @@ TEST(ConfiguratorBootloader, BlockFaults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Device d(configurator(2, [&](BootloaderSpec& s) { s.faults = c.faults; }));
+        Device d(configurator(2, [&](BootloaderSetup& s) { s.faults = c.faults; }));
         ASSERT_EQ(d.wake(), Bytes{1});
         d.pc.write({7});
         ASSERT_EQ(d.pc.readFor(1500), Bytes{7});
@@ -166,7 +166,7 @@ TEST(ConfiguratorBootloader, BlockFaults) {
 }
 
 TEST(ConfiguratorBootloader, EraseSlowerThanThePcWaits) {
-    Device d(configurator(2, [](BootloaderSpec& s) { s.eraseMs = 2000; }));
+    Device d(configurator(2, [](BootloaderSetup& s) { s.eraseMs = 2000; }));
     ASSERT_EQ(d.wake(), Bytes{1});
     d.pc.write({7});
     EXPECT_TRUE(d.pc.readFor(1500).empty());
@@ -174,7 +174,7 @@ TEST(ConfiguratorBootloader, EraseSlowerThanThePcWaits) {
 }
 
 TEST(ConfiguratorBootloader, AdapterPulledMidUpdateLeavesItInTheBootloader) {
-    Device d(configurator(2, [](BootloaderSpec& s) { s.faults.pullAfterBlocks = 2; }));
+    Device d(configurator(2, [](BootloaderSetup& s) { s.faults.pullAfterBlocks = 2; }));
     ASSERT_EQ(d.wake(), Bytes{1});
     d.pc.write({7});
     ASSERT_EQ(d.pc.readFor(1500), Bytes{7});
@@ -210,7 +210,7 @@ TEST(ConfiguratorBootloader, AnUnfinishedUpdateHasNoFirmwareToStart) {
 }
 
 TEST(ConfiguratorBootloader, ADeviceThatStaysInItsBootloader) {
-    Device d(configurator(2, [](BootloaderSpec& s) { s.faults.staysInBootloader = true; }));
+    Device d(configurator(2, [](BootloaderSetup& s) { s.faults.staysInBootloader = true; }));
     ASSERT_EQ(d.wake(), Bytes{1});
     d.pc.write({255});
     EXPECT_TRUE(d.pc.readFor(100).empty());

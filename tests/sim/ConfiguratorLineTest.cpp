@@ -124,13 +124,13 @@ StaysInBootloader=1
 )",
                             &error, dir.path());
     ASSERT_TRUE(inst) << qPrintable(error);
-    const sim::ConfiguratorSpec& c = inst->configurator;
+    const sim::ConfiguratorSetup& c = inst->configurator;
     EXPECT_DOUBLE_EQ(c.lineVolts, 12.0);
     EXPECT_DOUBLE_EQ(c.lineHighVolts.value_or(0), 11.5);
     EXPECT_DOUBLE_EQ(c.lineLowVolts, 0.4);
     EXPECT_EQ(c.unansweredMeasurements, -1);
     ASSERT_TRUE(c.bootloader);
-    const sim::BootloaderSpec& b = *c.bootloader;
+    const sim::BootloaderSetup& b = *c.bootloader;
     EXPECT_EQ(b.flashSize, 0x8000u); // hardware 1
     EXPECT_EQ(b.identification, QByteArray("Vesk configurator v.9"));
     EXPECT_EQ(b.answer, 0x42);

@@ -9,7 +9,7 @@ namespace vesk::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using sim::BootloaderSpec;
+using sim::BootloaderSetup;
 
 Bytes framed(Bytes body) {
     uint8_t s = 0;
@@ -60,7 +60,7 @@ struct ArdelV1 {
 
 TEST(ArdelV1Bootloader, UpdateConversationByteForByte) {
     ArdelV1 d;
-    d.boot().spec.firmwareAfterUpdate = QDate(2025, 5, 20);
+    d.boot().setup.firmwareAfterUpdate = QDate(2025, 5, 20);
     const Bytes oldPage0 = d.flash(0, 0x400);
 
     EXPECT_EQ(d.wake(), Bytes{1});
@@ -121,7 +121,7 @@ TEST(ArdelV1Bootloader, WithoutBootldrTheFirmwareAnswersAfterTheWindow) {
 
 TEST(ArdelV1Bootloader, WithoutABootloaderTheFirmwareAnswers255) {
     ArdelV1 d;
-    d.boot().spec.present = false;
+    d.boot().setup.present = false;
     EXPECT_EQ(d.wake(), Bytes{255});
     d.pc.write(framed({8}));
     EXPECT_EQ(d.pc.readFor(50), framed({8, 15, 10, 14, 0xE8, 0x03}));
@@ -129,7 +129,7 @@ TEST(ArdelV1Bootloader, WithoutABootloaderTheFirmwareAnswers255) {
 
 TEST(ArdelV1Bootloader, EepromByteNotAcknowledged) {
     ArdelV1 d;
-    d.boot().spec.faults.silentEepromByte = 2;
+    d.boot().setup.faults.silentEepromByte = 2;
     ASSERT_EQ(d.wake(), Bytes{1});
     d.pc.write({4, 0, 0, 0, 0});
     const std::vector<Bytes> expected{{8}, {}, {8}};
@@ -141,14 +141,14 @@ TEST(ArdelV1Bootloader, EepromByteNotAcknowledged) {
 
 TEST(ArdelV1Bootloader, AFailedUpdateLeavesItInTheBootloaderUntilTheNextAttempt) {
     ArdelV1 d;
-    d.boot().spec.faults.silentBlock = 2;
+    d.boot().setup.faults.silentBlock = 2;
     ASSERT_EQ(d.wake(), Bytes{1});
     EXPECT_EQ(d.program(0, testImage(3 * 64, 1)), (std::vector<Bytes>{{5}, {}, {5}}));
     // No end command: the firmware is gone, the restart command is not understood.
     d.pc.sleep(1000);
     d.pc.write(framed({23}));
     EXPECT_TRUE(d.pc.readFor(200).empty());
-    d.boot().spec.faults = {};
+    d.boot().setup.faults = {};
     EXPECT_EQ(d.wake(), Bytes{1});
     const Bytes image = testImage(3 * 64, 2);
     EXPECT_EQ(d.program(0, image), (std::vector<Bytes>{{5}, {5}, {5}}));
@@ -166,8 +166,8 @@ struct Ardel2015 {
     std::unique_ptr<sim::SimTransport> link;
     std::unique_ptr<BootloaderPc> pc;
 
-    explicit Ardel2015(BootloaderSpec spec = BootloaderSpec::ardel2015()) {
-        device = std::make_shared<sim::BootloaderEndpoint>(std::move(spec), 115200);
+    explicit Ardel2015(BootloaderSetup setup = BootloaderSetup::ardel2015()) {
+        device = std::make_shared<sim::BootloaderEndpoint>(std::move(setup), 115200);
         link = std::make_unique<sim::SimTransport>(device, clock);
         pc = std::make_unique<BootloaderPc>(*link, clock);
         device->restart(clock.nowMs());
@@ -236,10 +236,10 @@ TEST(Ardel2015Bootloader, GeometryFaults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BootloaderSpec spec = BootloaderSpec::ardel2015();
-        spec.reportedBlockSize = c.blockSize;
-        spec.geometryLength = c.length;
-        Ardel2015 d(spec);
+        BootloaderSetup setup = BootloaderSetup::ardel2015();
+        setup.reportedBlockSize = c.blockSize;
+        setup.geometryLength = c.length;
+        Ardel2015 d(setup);
         d.pc->write("BOOTLDR");
         ASSERT_EQ(d.pc->readUpTo(1, 100), Bytes{1});
         d.pc->write({2});

@@ -18,9 +18,9 @@ struct FaultFixture : ::testing::Test {
         h.installation->addFactoryUnit(5, UnitRT37);
         h.installation->addFactoryUnit(6, UnitRT37);
     }
-    void inject(const QString& spec) {
+    void inject(const QString& setup) {
         QString error;
-        ASSERT_TRUE(h.installation->inject(spec, &error)) << qPrintable(error);
+        ASSERT_TRUE(h.installation->inject(setup, &error)) << qPrintable(error);
     }
     // Time from the request until its answer reaches the PC, or -1.
     int answerTime(uint8_t unit, int ms = 300) {
@@ -114,15 +114,15 @@ TEST_F(FaultFixture, AdapterPulledFailsEveryTransportCall) {
     EXPECT_FALSE(h.link->waitReadable(10));
 }
 
-TEST(FaultSpec, RejectsWhatItDoesNotKnow) {
+TEST(FaultSetup, RejectsWhatItDoesNotKnow) {
     Installation inst;
     inst.addFactoryUnit(5, UnitRT37);
     const char* bad[] = {"melt-down", "drop-answer:unit=300", "busy:ms=abc", "silent:unit=9",
                          "late-answer:speed=3"};
-    for (const char* spec : bad) {
+    for (const char* setup : bad) {
         QString error;
-        EXPECT_FALSE(inst.inject(QString::fromLatin1(spec), &error)) << spec;
-        EXPECT_FALSE(error.isEmpty()) << spec;
+        EXPECT_FALSE(inst.inject(QString::fromLatin1(setup), &error)) << setup;
+        EXPECT_FALSE(error.isEmpty()) << setup;
     }
     EXPECT_TRUE(inst.faults.empty());
 }

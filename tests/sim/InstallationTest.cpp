@@ -80,7 +80,7 @@ EEPROMData=14 00 01
     EXPECT_EQ(vstup->type(), UnitPN512);
     EXPECT_EQ(vstup->name(), QByteArray("Vstup"));
     EXPECT_EQ(vstup->password(), QByteArray("heslo1"));
-    EXPECT_EQ(vstup->spec().version, QDate(2020, 2, 1));
+    EXPECT_EQ(vstup->setup().version, QDate(2020, 2, 1));
     EXPECT_TRUE(vstup->jumper());
     EXPECT_EQ(vstup->eeprom().size(), 16u);
     EXPECT_EQ(vstup->eeprom()[0], 3); // the ID, whatever the fill
@@ -91,7 +91,7 @@ EEPROMData=14 00 01
 
     const sim::UnitFirmware* rele = inst->unit(20);
     ASSERT_TRUE(rele);
-    EXPECT_FALSE(rele->spec().version);
+    EXPECT_FALSE(rele->setup().version);
     EXPECT_TRUE(rele->password().isEmpty());
     EXPECT_EQ(Bytes(rele->eeprom().begin(), rele->eeprom().begin() + 3), (Bytes{0x14, 0, 1}));
 }
@@ -131,17 +131,17 @@ Type=60
     EXPECT_EQ(c.records[96], 0xFF);
     EXPECT_EQ(c.maintenanceKeyText(), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"));
     EXPECT_EQ(v1.level(), 3);
-    EXPECT_EQ(v1.spec().passwordLevel, 6);
-    ASSERT_EQ(v1.spec().logins.size(), 2u);
-    EXPECT_EQ(v1.spec().logins[1].password, QByteArray("cteni"));
-    EXPECT_EQ(v1.spec().logins[1].level, 1);
+    EXPECT_EQ(v1.setup().passwordLevel, 6);
+    ASSERT_EQ(v1.setup().logins.size(), 2u);
+    EXPECT_EQ(v1.setup().logins[1].password, QByteArray("cteni"));
+    EXPECT_EQ(v1.setup().logins[1].level, 1);
     // The images now live in the controller.
     EXPECT_EQ(&v1.memory(), &c.flash);
     EXPECT_TRUE(v1.eeprom().empty());
 
     const sim::UnitFirmware* reader = inst->unit(10);
     EXPECT_EQ(reader->level(), 0);
-    EXPECT_FALSE(reader->spec().coded);
+    EXPECT_FALSE(reader->setup().coded);
 }
 
 TEST(InstallationFile, ErrorsNameSectionAndKey) {

@@ -36,19 +36,19 @@ inline Bytes busFrame(uint8_t x, const Bytes& msg) {
 inline sim::UnitFirmware& addPlainController(sim::Installation& inst, int id) {
     constexpr int kControllerType = 50;
     constexpr int kPlainType = 49; // no firmware of its own
-    sim::UnitSpec spec;
-    spec.id = id;
-    spec.type = kPlainType;
-    spec.traits = sim::defaultTraits(kControllerType);
-    spec.password = inst.factoryPassword();
-    spec.version = QDate(2023, 11, 20);
+    sim::UnitSetup setup;
+    setup.id = id;
+    setup.type = kPlainType;
+    setup.traits = sim::defaultTraits(kControllerType);
+    setup.password = inst.factoryPassword();
+    setup.version = QDate(2023, 11, 20);
     const sim::UnitLayout layout = sim::defaultLayout(kControllerType);
-    spec.eeprom.assign(layout.eeprom, 0);
-    spec.memory.assign(layout.memory, 0xFF);
-    spec.records.assign(layout.records, 0);
-    spec.config.assign(layout.config, 0);
-    sim::fillFactoryImages(spec, inst.factoryCodeTable());
-    return inst.add(std::move(spec));
+    setup.eeprom.assign(layout.eeprom, 0);
+    setup.memory.assign(layout.memory, 0xFF);
+    setup.records.assign(layout.records, 0);
+    setup.config.assign(layout.config, 0);
+    sim::fillFactoryImages(setup, inst.factoryCodeTable());
+    return inst.add(std::move(setup));
 }
 
 // One reply of the configurator: its code and payload.

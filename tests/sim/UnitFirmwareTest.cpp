@@ -117,15 +117,15 @@ TEST_F(UnitFixture, VersionNameAndType) {
 
 TEST(UnitVersion, PreambleAnswersAndMissingVersionSupport) {
     SimHarness h;
-    sim::UnitSpec spec;
-    spec.id = 3;
-    spec.type = 12;
-    spec.version = QDate(2012, 8, 13);
-    spec.versionPreamble = 2;
-    h.installation->add(spec);
-    spec.id = 4;
-    spec.version.reset();
-    h.installation->add(spec);
+    sim::UnitSetup setup;
+    setup.id = 3;
+    setup.type = 12;
+    setup.version = QDate(2012, 8, 13);
+    setup.versionPreamble = 2;
+    h.installation->add(setup);
+    setup.id = 4;
+    setup.version.reset();
+    h.installation->add(setup);
 
     h.write(busFrame(7, request(3, 20)));
     std::vector<int> codes;

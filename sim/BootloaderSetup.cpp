@@ -1,4 +1,4 @@
-#include "sim/BootloaderSpec.h"
+#include "sim/BootloaderSetup.h"
 
 #include "app/IniFile.h"
 
@@ -8,17 +8,17 @@
 
 namespace vesk::sim {
 
-size_t BootloaderSpec::firstByte() const {
+size_t BootloaderSetup::firstByte() const {
     return wordAddresses() ? size_t{lowest} * 2 : size_t{lowest};
 }
 
-size_t BootloaderSpec::endByte() const {
+size_t BootloaderSetup::endByte() const {
     const size_t end = wordAddresses() ? (size_t{highest} + 1) * 2 : size_t{highest} + 1;
     return std::min(end, flashSize);
 }
 
-BootloaderSpec BootloaderSpec::configurator(int hardware) {
-    BootloaderSpec s;
+BootloaderSetup BootloaderSetup::configurator(int hardware) {
+    BootloaderSetup s;
     s.kind = BootloaderKind::Configurator;
     s.identification = hardware >= 2 ? QByteArrayLiteral("Vesk configurator v.2")
                                      : QByteArrayLiteral("Vesk configurator v.1");
@@ -32,8 +32,8 @@ BootloaderSpec BootloaderSpec::configurator(int hardware) {
     return s;
 }
 
-BootloaderSpec BootloaderSpec::ardelV1() {
-    BootloaderSpec s;
+BootloaderSetup BootloaderSetup::ardelV1() {
+    BootloaderSetup s;
     s.kind = BootloaderKind::ArdelV1;
     s.identification = QByteArrayLiteral("Pristupovy system 2011");
     s.windowMs = 100;
@@ -46,8 +46,8 @@ BootloaderSpec BootloaderSpec::ardelV1() {
     return s;
 }
 
-BootloaderSpec BootloaderSpec::ardel2015() {
-    BootloaderSpec s;
+BootloaderSetup BootloaderSetup::ardel2015() {
+    BootloaderSetup s;
     s.kind = BootloaderKind::Ardel2015;
     s.identification = QByteArrayLiteral("Pristupovy system 2015");
     // The PC waits up to 100 ms for the restart's answer before it sends "BOOTLDR".
@@ -114,41 +114,41 @@ private:
 } // namespace
 
 bool readBootloaderSection(const IniFile& ini, const QString& section, const QString& baseDir,
-                           BootloaderSpec& spec, QString* error) {
+                           BootloaderSetup& setup, QString* error) {
     Keys k(ini, section, error);
-    k.flag(QStringLiteral("Present"), spec.present);
+    k.flag(QStringLiteral("Present"), setup.present);
     if (k.has(QStringLiteral("Identification")))
-        spec.identification = k.text(QStringLiteral("Identification")).toLatin1();
-    k.integer(QStringLiteral("Answer"), spec.answer, 0, 255);
-    k.integer(QStringLiteral("WindowMs"), spec.windowMs, 1, 60000);
-    k.integer(QStringLiteral("AnswerMs"), spec.answerMs, 0, 60000);
-    k.integer(QStringLiteral("WriteMs"), spec.writeMs, 0, 60000);
-    k.integer(QStringLiteral("EepromWriteMs"), spec.eepromWriteMs, 0, 60000);
-    k.integer(QStringLiteral("EraseMs"), spec.eraseMs, 0, 600000);
-    k.date(QStringLiteral("FirmwareAfterUpdate"), spec.firmwareAfterUpdate);
-    k.flag(QStringLiteral("StaysInBootloader"), spec.faults.staysInBootloader);
-    k.integer(QStringLiteral("SilentBlock"), spec.faults.silentBlock, 0, 1 << 20);
-    k.integer(QStringLiteral("WrongAckBlock"), spec.faults.wrongAckBlock, 0, 1 << 20);
-    k.integer(QStringLiteral("WrongAck"), spec.faults.wrongAck, 0, 255);
-    k.integer(QStringLiteral("SilentEepromByte"), spec.faults.silentEepromByte, 0, 1 << 20);
-    k.integer(QStringLiteral("PullAfterBlocks"), spec.faults.pullAfterBlocks, 0, 1 << 20);
-    if (spec.kind == BootloaderKind::Ardel2015) {
-        const auto words = static_cast<int64_t>(spec.flashSize / 2 - 1);
-        k.integer(QStringLiteral("Lowest"), spec.lowest, 0, words);
-        k.integer(QStringLiteral("Highest"), spec.highest, 0, words);
-        k.integer(QStringLiteral("BlockSize"), spec.reportedBlockSize, 0, 65535);
-        k.integer(QStringLiteral("GeometryBytes"), spec.geometryLength, 0, 13);
-        if (spec.lowest > spec.highest)
+        setup.identification = k.text(QStringLiteral("Identification")).toLatin1();
+    k.integer(QStringLiteral("Answer"), setup.answer, 0, 255);
+    k.integer(QStringLiteral("WindowMs"), setup.windowMs, 1, 60000);
+    k.integer(QStringLiteral("AnswerMs"), setup.answerMs, 0, 60000);
+    k.integer(QStringLiteral("WriteMs"), setup.writeMs, 0, 60000);
+    k.integer(QStringLiteral("EepromWriteMs"), setup.eepromWriteMs, 0, 60000);
+    k.integer(QStringLiteral("EraseMs"), setup.eraseMs, 0, 600000);
+    k.date(QStringLiteral("FirmwareAfterUpdate"), setup.firmwareAfterUpdate);
+    k.flag(QStringLiteral("StaysInBootloader"), setup.faults.staysInBootloader);
+    k.integer(QStringLiteral("SilentBlock"), setup.faults.silentBlock, 0, 1 << 20);
+    k.integer(QStringLiteral("WrongAckBlock"), setup.faults.wrongAckBlock, 0, 1 << 20);
+    k.integer(QStringLiteral("WrongAck"), setup.faults.wrongAck, 0, 255);
+    k.integer(QStringLiteral("SilentEepromByte"), setup.faults.silentEepromByte, 0, 1 << 20);
+    k.integer(QStringLiteral("PullAfterBlocks"), setup.faults.pullAfterBlocks, 0, 1 << 20);
+    if (setup.kind == BootloaderKind::Ardel2015) {
+        const auto words = static_cast<int64_t>(setup.flashSize / 2 - 1);
+        k.integer(QStringLiteral("Lowest"), setup.lowest, 0, words);
+        k.integer(QStringLiteral("Highest"), setup.highest, 0, words);
+        k.integer(QStringLiteral("BlockSize"), setup.reportedBlockSize, 0, 65535);
+        k.integer(QStringLiteral("GeometryBytes"), setup.geometryLength, 0, 13);
+        if (setup.lowest > setup.highest)
             k.fail(QStringLiteral("Highest"), QStringLiteral("a word address not below Lowest"));
     }
     if (k.has(QStringLiteral("FlashFile"))) {
         QFile f(QDir(baseDir).filePath(k.text(QStringLiteral("FlashFile"))));
-        if (!f.open(QIODevice::ReadOnly) || static_cast<size_t>(f.size()) > spec.flashSize)
+        if (!f.open(QIODevice::ReadOnly) || static_cast<size_t>(f.size()) > setup.flashSize)
             k.fail(QStringLiteral("FlashFile"),
-                   QStringLiteral("a readable file of at most %1 bytes").arg(spec.flashSize));
+                   QStringLiteral("a readable file of at most %1 bytes").arg(setup.flashSize));
         else {
             const QByteArray bytes = f.readAll();
-            spec.initialFlash.assign(bytes.begin(), bytes.end());
+            setup.initialFlash.assign(bytes.begin(), bytes.end());
         }
     }
     return !k.failed();

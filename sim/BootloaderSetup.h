@@ -35,7 +35,7 @@ struct BootloaderFaults {
 };
 
 // A bootloader's build: what it answers, how long things take, its memory geometry.
-struct BootloaderSpec {
+struct BootloaderSetup {
     BootloaderKind kind = BootloaderKind::Configurator;
     bool present = true;        // false: the firmware answers "BOOTLDR" with 255
     QByteArray identification;  // answered to [3], no terminator; empty: nothing
@@ -66,17 +66,17 @@ struct BootloaderSpec {
     size_t firstByte() const;
     size_t endByte() const;
 
-    static BootloaderSpec configurator(int hardware);
-    static BootloaderSpec ardelV1();
-    static BootloaderSpec ardel2015();
+    static BootloaderSetup configurator(int hardware);
+    static BootloaderSetup ardelV1();
+    static BootloaderSetup ardel2015();
 };
 
-// Applies the keys of one installation-file section to spec (Present, Identification, Answer,
+// Applies the keys of one installation-file section to setup (Present, Identification, Answer,
 // WindowMs, AnswerMs, WriteMs, EepromWriteMs, EraseMs, FlashFile, FirmwareAfterUpdate,
 // StaysInBootloader, SilentBlock, WrongAckBlock, WrongAck, SilentEepromByte, PullAfterBlocks,
 // and for the Ardel 2015 Lowest, Highest, BlockSize, GeometryBytes). The first bad value stops
 // it with an error naming section and key.
 bool readBootloaderSection(const IniFile& ini, const QString& section, const QString& baseDir,
-                           BootloaderSpec& spec, QString* error);
+                           BootloaderSetup& setup, QString* error);
 
 } // namespace vesk::sim
