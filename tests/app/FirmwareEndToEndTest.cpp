@@ -28,7 +28,7 @@ namespace {
 using namespace test;
 
 // A firmware with data in several pages, a gap and a short last record.
-QByteArray firmwareHex(uint32_t start, uint32_t length, uint8_t seed) {
+QByteArray firmwareHex(uint32_t start, uint32_t length, uint8_t pattern) {
     QByteArray text;
     uint16_t upper = 0xFFFF;
     for (uint32_t a = start; a < start + length; a += 16) {
@@ -41,7 +41,7 @@ QByteArray firmwareHex(uint32_t start, uint32_t length, uint8_t seed) {
         const uint32_t n = std::min<uint32_t>(16, start + length - a);
         std::vector<uint8_t> data(n);
         for (uint32_t i = 0; i < n; ++i)
-            data[i] = static_cast<uint8_t>((a + i) * 7 + seed);
+            data[i] = static_cast<uint8_t>((a + i) * 7 + pattern);
         text += HexData(static_cast<uint16_t>(a), data);
     }
     return text;

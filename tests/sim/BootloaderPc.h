@@ -60,10 +60,10 @@ private:
 };
 
 // Test firmware: n bytes that differ from block to block and from the fixed old contents.
-inline std::vector<uint8_t> testImage(size_t n, uint8_t seed) {
+inline std::vector<uint8_t> testImage(size_t n, uint8_t pattern) {
     std::vector<uint8_t> out(n);
     for (size_t i = 0; i < n; ++i)
-        out[i] = static_cast<uint8_t>(seed + i * 13 + (i >> 6));
+        out[i] = static_cast<uint8_t>(pattern + i * 13 + (i >> 6));
     return out;
 }
 

@@ -96,9 +96,9 @@ TEST(ArdelV1Bootloader, UpdateConversationByteForByte) {
 
 TEST(ArdelV1Bootloader, ASecondUpdateStoresTheNewImage) {
     ArdelV1 d;
-    for (uint8_t seed : {11, 200}) {
-        SCOPED_TRACE(int(seed));
-        const Bytes image = testImage(0x800, seed);
+    for (uint8_t pattern : {11, 200}) {
+        SCOPED_TRACE(int(pattern));
+        const Bytes image = testImage(0x800, pattern);
         ASSERT_EQ(d.wake(), Bytes{1});
         d.program(0x1000, image);
         d.pc.write({255});
