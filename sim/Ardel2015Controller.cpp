@@ -53,7 +53,8 @@ size_t ardel2015::recordMemorySize(int memoryType) {
     }
 }
 
-Ardel2015Controller::Ardel2015Controller(UnitSetup setup) : Ardel2015Controller(std::move(setup), Options{}) {}
+Ardel2015Controller::Ardel2015Controller(UnitSetup setup)
+    : Ardel2015Controller(std::move(setup), Options{}) {}
 
 Ardel2015Controller::Ardel2015Controller(UnitSetup setup, const Options& o)
     : UnitFirmware(std::move(setup)), options(o), page_(kPageSize, 0xFF) {

@@ -258,8 +258,8 @@ void ArdelV1BusFirmware::doorCommand(const MessageView& m, UnitPort& port) {
         controller_->doorCommand(*argument);
     const uint8_t status[] = {static_cast<uint8_t>(argument ? 1 : 0)};
     sendMessage(port,
-                makeMessage(setup_.doorAnswerType, m.src(), static_cast<uint8_t>(id()), 0, kCarriesDoorCommand,
-                            status),
+                makeMessage(setup_.doorAnswerType, m.src(), static_cast<uint8_t>(id()), 0,
+                            kCarriesDoorCommand, status),
                 timing_.turnaround + 1);
 }
 

@@ -236,8 +236,8 @@ bool readUnit(const IniFile& ini, const QString& section, const QString& baseDir
     setup.traits = defaultTraits(setup.type);
     setup.name = r.text(QStringLiteral("Name")).toLatin1();
     setup.password = r.has(QStringLiteral("Password"))
-                        ? r.text(QStringLiteral("Password")).toLatin1()
-                        : (setup.traits.hasPassword ? inst.factoryPassword() : QByteArray());
+                         ? r.text(QStringLiteral("Password")).toLatin1()
+                         : (setup.traits.hasPassword ? inst.factoryPassword() : QByteArray());
     setup.version = r.date(QStringLiteral("Version"), QDate(2023, 11, 20));
     setup.versionMajor = static_cast<uint8_t>(r.integer(QStringLiteral("VersionMajor"), 1, 0, 255));
     setup.versionPreamble = r.integer(QStringLiteral("VersionPreamble"), 0, 0, 16);

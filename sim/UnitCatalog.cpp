@@ -92,7 +92,7 @@ void fillFactoryImages(UnitSetup& setup, const Bytes& codeTable) {
         std::fill(setup.memory.begin() + 256, setup.memory.begin() + 512, uint8_t{0});
     Bytes* table = setup.traits.codeTable == CodeTablePlace::Flash    ? &setup.flash
                    : setup.traits.codeTable == CodeTablePlace::Memory ? &setup.memory
-                                                                     : nullptr;
+                                                                      : nullptr;
     if (table)
         std::copy_n(codeTable.begin(), std::min(codeTable.size(), table->size()), table->begin());
     std::fill(setup.records.begin(), setup.records.end(), uint8_t{0xFF});

@@ -8,9 +8,13 @@
 namespace vesk {
 
 namespace {
-QString lower(const QString& s) { return s.toLower(); }
+QString lower(const QString& s) {
+    return s.toLower();
+}
 
-bool isComment(const QString& line) { return line.startsWith(u';') || line.startsWith(u'#'); }
+bool isComment(const QString& line) {
+    return line.startsWith(u';') || line.startsWith(u'#');
+}
 } // namespace
 
 bool IniFile::load(const QString& path) {
@@ -114,7 +118,9 @@ const IniFile::Entry* IniFile::findEntry(const QString& section, const QString& 
     return it == s->index.constEnd() ? nullptr : &s->entries[static_cast<size_t>(*it)];
 }
 
-bool IniFile::sectionExists(const QString& section) const { return findSection(section) != nullptr; }
+bool IniFile::sectionExists(const QString& section) const {
+    return findSection(section) != nullptr;
+}
 
 bool IniFile::valueExists(const QString& section, const QString& key) const {
     return findEntry(section, key) != nullptr;

@@ -20,8 +20,7 @@ protected:
     // Lets records default their own comparison; comparing two records through the base would
     // compare nothing, hence not public.
     bool operator==(const TypeSettings&) const = default;
-    template <class Derived, int TypeCode>
-    friend class TypeSettingsOf;
+    template <class Derived, int TypeCode> friend class TypeSettingsOf;
 };
 
 // Base for concrete records: supplies unitType() and clone() from the record's own type.

@@ -2,7 +2,9 @@
 
 namespace vesk::test {
 
-bool RecordingProgress::shown() const { return shown_; }
+bool RecordingProgress::shown() const {
+    return shown_;
+}
 
 void RecordingProgress::setPosition(Gauge gauge, int position) {
     pos_[gauge] = position;

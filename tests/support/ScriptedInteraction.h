@@ -12,7 +12,10 @@ namespace vesk::test {
 // Progress window stand-in: records what the core showed; hideAfter() simulates Stop.
 class RecordingProgress final : public Progress {
 public:
-    void show() override { shown_ = true; ++shows; }
+    void show() override {
+        shown_ = true;
+        ++shows;
+    }
     void hide() override { shown_ = false; }
     bool shown() const override;
     void setCaption(const QString& caption) override { captions << caption; }

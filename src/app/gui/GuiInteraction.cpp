@@ -82,8 +82,12 @@ void setCzechButtonTexts(QMessageBox& box) {
         QMessageBox::StandardButton button;
         const char* text;
     } texts[] = {
-        {QMessageBox::Ok, "OK"},  {QMessageBox::Cancel, "Zrušit"},   {QMessageBox::Yes, "&Ano"},
-        {QMessageBox::No, "&Ne"}, {QMessageBox::Abort, "&Přerušit"}, {QMessageBox::Retry, "&Opakovat"},
+        {QMessageBox::Ok, "OK"},
+        {QMessageBox::Cancel, "Zrušit"},
+        {QMessageBox::Yes, "&Ano"},
+        {QMessageBox::No, "&Ne"},
+        {QMessageBox::Abort, "&Přerušit"},
+        {QMessageBox::Retry, "&Opakovat"},
         {QMessageBox::Ignore, "&Ignorovat"},
     };
     for (const auto& t : texts)
