@@ -6,7 +6,9 @@ bool Bus::configuratorCommand(std::initializer_list<uint8_t> frame, int replyCod
                               Reply& reply) {
     if (!beginOperation())
         return false;
-    if (!sendFrame(frame))
+    // A directly attached reader has no configurator: the frame is dropped and the wait stands
+    // in for the reply, so callers go on as with a configurator that agreed.
+    if (!sendFrame(frame) && !textMode())
         return false;
     return WaitReply(replyCode, timeoutMs, reply);
 }

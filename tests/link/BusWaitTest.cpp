@@ -158,6 +158,16 @@ TEST_F(TextWaits, OnlyTheReceiptWaitsAndAnAcknowledgementStandsInForIt) {
     EXPECT_TRUE(bus.WaitReply(2, 50, r));
 }
 
+TEST_F(TextWaits, ConfiguratorCommandsSendNothingAndSucceed) {
+    Reply r;
+    EXPECT_TRUE(bus.ResetConfigurator());
+    EXPECT_TRUE(bus.SetConfiguratorId(255));
+    EXPECT_TRUE(bus.SetReceiveMode(0));
+    EXPECT_TRUE(bus.MeasureLine(r));
+    EXPECT_TRUE(wire->written.empty());
+    EXPECT_EQ(clock.nowMs(), 0);
+}
+
 TEST_F(TextWaits, SendCommandSendsOnlyCarriedMessagesAsHex) {
     EXPECT_FALSE(bus.SendPoll());
     const Bytes message = Msg({1, 0x1A, 255, 7, 0, 9, 0});
