@@ -66,7 +66,12 @@ bool Bus::SendCommand(std::span<const uint8_t> frame) {
     // A reader attached directly only understands the bus message itself, as hex text.
     if (frame[0] != 1 || frame.size() < 4 + 4)
         return false;
-    const std::span<const uint8_t> message = frame.subspan(4);
+    return sendText(frame.subspan(4));
+}
+
+bool Bus::sendText(std::span<const uint8_t> message) {
+    if (message.size() < 4)
+        return false;
     const size_t n = std::min<size_t>(message[3], message.size());
     static constexpr char digits[] = "0123456789ABCDEF";
     std::vector<uint8_t> text(kTextPrefix, kTextPrefix + kTextPrefixLength);
@@ -79,6 +84,12 @@ bool Bus::SendCommand(std::span<const uint8_t> frame) {
 }
 
 bool Bus::SendBusMessage(std::span<const uint8_t> message, uint8_t x) {
+    // Only a configurator frame's length byte limits the message; text carries up to the bus's
+    // own maximum.
+    if (textMode() && message.size() <= bus::kMaxLength) {
+        link_->clearError();
+        return sendText(message);
+    }
     const std::vector<uint8_t> frame = WrapBusMessage(message, x);
     if (frame.empty()) {
         link_->traceNote(QStringLiteral("message too long for a configurator frame, not sent"));

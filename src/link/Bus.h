@@ -181,6 +181,8 @@ private:
     // WaitMessage and WaitAnswer: polls, receipts, busy extension and late reply 4.
     bool waitMessages(const std::function<bool(const Reply&)>& matches, int timeoutMs, Reply& message,
                       bool pollFirst);
+    // "Message:" + the message's N bytes in hex + LF.
+    bool sendText(std::span<const uint8_t> message);
     int readTextReply(Reply& reply);
     void reportUnknownReply(int code);
     // Blocks until a reply may be waiting or the deadline passes; false when the link died.

@@ -299,6 +299,15 @@ TEST_F(AnsweredBus, LongestPasswordFitsTheFrame) {
     EXPECT_EQ(f[4 + 3], 251);
 }
 
+TEST_F(AnsweredBus, TextLinkCarriesPasswordsUpToTheBusMaximum) {
+    link.setMode(LinkMode::Text);
+    EXPECT_EQ(bus.LoginUnit(U, QByteArray(245, 'x')), BusNoAnswer);
+    ASSERT_EQ(wire->written.size(), 5u);
+    const std::string text(wire->written.front().begin(), wire->written.front().end());
+    EXPECT_EQ(text.size(), 8 + 2 * 255 + 1);
+    EXPECT_EQ(text.substr(0, 16), "Message:0105FFFF");
+}
+
 TEST_F(AnsweredBus, PulledAdapterFailsAtOnceWithoutSending) {
     wire->failWith(FtStatus::IoError);
     link.rxCount(); // the driver notices
