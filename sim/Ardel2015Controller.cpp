@@ -318,20 +318,7 @@ QDateTime Ardel2015Controller::clockAt(int64_t nowMs) const {
 bool Ardel2015Controller::clockMessage(const MessageView& m, UnitPort& port) {
     if (m.code() != kClockCode || m.at(6) != 0 || m.at(7) != 0)
         return false;
-    const QDateTime t = clockAt(port.now());
-    const QDate d = t.date();
-    const QTime tm = t.time();
-    const uint8_t data[] = {0,
-                            7,
-                            bcd(tm.second()),
-                            bcd(tm.minute()),
-                            bcd(tm.hour()),
-                            bcd(d.day()),
-                            bcd(d.dayOfWeek() % 7), // 0 = Sunday
-                            bcd(d.month()),
-                            bcd(d.year() - 2000)};
-    sendMessage(port, makeMessage(MsgClock, m.src(), static_cast<uint8_t>(id()), 0, kClockCode, data),
-                timing_.turnaround);
+    sendClock(m, port, clockAt(port.now()));
     return true;
 }
 

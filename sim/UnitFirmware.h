@@ -211,6 +211,8 @@ protected:
     void setConfigMode(bool on);
     virtual void setId(int id) { id_ = id; }
     QDateTime wallClock(int64_t nowMs) const;
+    // The clock answer to `m`: time `t` in BCD (seconds first, weekday 0 = Sunday).
+    void sendClock(const MessageView& m, UnitPort& port, const QDateTime& t);
     // A type 3 message to the PC: [3, dest, ID, 8, 0, code, value, check].
     void sendStatus(UnitPort& port, uint8_t dest, uint8_t code, uint8_t value, int extraMs = 0);
     // Takes the challenge for one authentication (a login, super mode, an enciphered command): a
