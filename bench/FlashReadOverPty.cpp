@@ -7,8 +7,8 @@
 //
 // vesk-sim runs as a child process, so the CPU time measured here is the program's alone.
 
-#include "app/BlockTransfer.h"
-#include "app/Interaction.h"
+#include "session/BlockTransfer.h"
+#include "base/Interaction.h"
 #include "link/AdapterKinds.h"
 #include "link/Bus.h"
 #include "link/Link.h"

@@ -1,4 +1,4 @@
-#include "app/DirectLinkPaths.h"
+#include "controllers/DirectLinkPaths.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "link/AdapterKinds.h"

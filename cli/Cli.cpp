@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Session.h"
+#include "program/UnitTypeList.h"
 
 namespace vesk::cli {
 
@@ -11,6 +12,7 @@ int RunCli(const QStringList& args, Terminal terminal, Clock& clock) {
 
 int RunCli(const QStringList& args, Terminal terminal, Clock& clock,
            const std::function<void(Options&)>& adjust) {
+    RegisterUnitTypes();
     auto say = [&](std::ostream& stream, const QString& text) {
         const QByteArray utf8 = text.toUtf8();
         stream.write(utf8.constData(), utf8.size());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/Options.h"
-#include "link/Clock.h"
+#include "base/Clock.h"
 
 #include <QStringList>
 

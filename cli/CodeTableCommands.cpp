@@ -1,12 +1,12 @@
-#include "app/FactorySettings.h"
-#include "app/UnitListFile.h"
+#include "cipher/FactorySettings.h"
+#include "unitlist/UnitListFile.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "controllers/ControllerCodeTable.h"
 #include "controllers/ControllerCodeTableOverBus.h"
 #include "link/UnitTypes.h"
-#include "readers/CodeTableFile.h"
+#include "cipher/CodeTableFile.h"
 
 namespace vesk::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/CommandSupport.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "cli/Session.h"
 
 #include <QFile>

@@ -1,17 +1,18 @@
-#include "app/DeviceContext.h"
-#include "app/DeviceOperations.h"
-#include "app/IniFile.h"
-#include "app/Login.h"
-#include "app/ShellOperations.h"
-#include "app/UnitListFile.h"
+#include "session/DeviceContext.h"
+#include "base/IniFile.h"
+#include "session/Login.h"
+#include "shell/ShellOperations.h"
+#include "unitlist/UnitListFile.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "link/AdapterKinds.h"
 #include "link/ArdelDirectLink.h"
 #include "link/UnitTypes.h"
-#include "readers/CodeTableFile.h"
-#include "units/Rt37Operations.h"
-#include "units/Rt37UnitType.h"
+#include "cipher/CodeTableFile.h"
+#include "units/rt37/Rt37Operations.h"
+#include "units/rt37/Rt37UnitType.h"
+#include "controllers/ControllerAccess.h"
+#include "session/PrepareUnit.h"
 
 #include <QFile>
 
@@ -41,7 +42,6 @@ bool parseId(const QString& text, int& id) {
 
 // The run's settings from the options, the saved list, then the adapter.
 bool prepare(Session& s) {
-    RegisterDeviceOperations();
     DeviceContext& ctx = s.context;
     const Options& o = s.options;
     if (o.partsGiven) {

@@ -1,4 +1,4 @@
-#include "app/FirmwareUpdate.h"
+#include "firmware/FirmwareUpdate.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 

@@ -1,4 +1,4 @@
-#include "app/ConfiguratorV2Line.h"
+#include "configurator/ConfiguratorV2Line.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 

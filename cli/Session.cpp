@@ -1,6 +1,6 @@
 #include "cli/Session.h"
 
-#include "app/ConfiguratorV2Line.h"
+#include "configurator/ConfiguratorV2Line.h"
 #include "link/AdapterKinds.h"
 #include "link/BluetoothAddress.h"
 #include "link/FtdiAdapterSource.h"

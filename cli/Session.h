@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DeviceContext.h"
+#include "session/DeviceContext.h"
 #include "cli/Options.h"
 #include "cli/TerminalInteraction.h"
 #include "link/AdapterKinds.h"

@@ -1,4 +1,4 @@
-#include "app/UnitListFile.h"
+#include "unitlist/UnitListFile.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"

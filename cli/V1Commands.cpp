@@ -2,8 +2,8 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "controllers/ArdelV1ConfigBlock.h"
-#include "controllers/ArdelV1Protocol.h"
-#include "controllers/SuperModeKey.h"
+#include "link/ArdelV1Protocol.h"
+#include "cipher/SuperModeKey.h"
 
 namespace vesk::cli {
 

@@ -2,9 +2,13 @@
 # files in its gui/ subfolder are Qt Widgets. Files are collected by glob so that adding a
 # unit type means adding files, not editing build scripts.
 
-set(VESK_AREAS link app controllers readers units widgets)
+# Source folders from the bottom layer up; scripts/check-layers says which may include which.
+set(VESK_AREAS base widgets cipher audio link unitlist session controllers readers units shell firmware
+    configurator program)
 
 # vesk_glob(<out> <dir>...): the .cpp/.h/.ui files directly inside each dir.
+# vesk_glob_area(<core-out> <gui-out> <dir>): every source below dir, split into core files and the
+# files of gui/ folders (a unit type's folder has a gui/ of its own).
 function(vesk_glob out_var)
     set(result)
     foreach(dir IN LISTS ARGN)
@@ -12,6 +16,16 @@ function(vesk_glob out_var)
         list(APPEND result ${files})
     endforeach()
     set(${out_var} ${result} PARENT_SCOPE)
+endfunction()
+
+function(vesk_glob_area core_var gui_var dir)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+    set(core ${files})
+    set(gui ${files})
+    list(FILTER core EXCLUDE REGEX "/gui/")
+    list(FILTER gui INCLUDE REGEX "/gui/")
+    set(${core_var} ${core} PARENT_SCOPE)
+    set(${gui_var} ${gui} PARENT_SCOPE)
 endfunction()
 
 # One test executable per folder of tests/: tests/<area>/*.cpp (core) and tests/<area>/gui/*.cpp.

@@ -1,6 +1,6 @@
 #include "sim/Ardel2015Controller.h"
 
-#include "app/FactorySettings.h"
+#include "cipher/FactorySettings.h"
 #include "sim/Ardel2015Codes.h"
 
 #include <algorithm>

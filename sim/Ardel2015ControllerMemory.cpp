@@ -1,7 +1,7 @@
 #include "sim/Ardel2015Controller.h"
 
-#include "readers/Cipher.h"
-#include "readers/SecureRandom.h"
+#include "cipher/Cipher.h"
+#include "cipher/SecureRandom.h"
 #include "sim/Ardel2015Codes.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "sim/ArdelV1BusFirmware.h"
 
-#include "readers/Cipher.h"
+#include "cipher/Cipher.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "sim/ArdelV1Controller.h"
 
-#include "app/FactorySettings.h"
-#include "controllers/ArdelFirmwareConstants.h"
-#include "readers/Cipher.h"
-#include "readers/SecureRandom.h"
+#include "cipher/FactorySettings.h"
+#include "cipher/ArdelFirmwareConstants.h"
+#include "cipher/Cipher.h"
+#include "cipher/SecureRandom.h"
 
 #include <algorithm>
 

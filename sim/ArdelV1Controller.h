@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readers/CodeTable.h"
+#include "base/CodeTable.h"
 #include "sim/MaintenanceKey.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "sim/ArdelV1UsbPort.h"
 
-#include "app/FactorySettings.h"
+#include "cipher/FactorySettings.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "sim/Demo.h"
 
-#include "controllers/ArdelV1Protocol.h"
+#include "link/ArdelV1Protocol.h"
 #include "sim/Ardel2015UsbPort.h"
 #include "sim/ArdelV1BusFirmware.h"
 #include "sim/ArdelV1UsbPort.h"

@@ -2,7 +2,7 @@
 
 #include "link/Adapters.h"
 #include "link/Bluetooth.h"
-#include "link/Clock.h"
+#include "base/Clock.h"
 #include "sim/Installation.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "sim/Installation.h"
 
-#include "app/FactorySettings.h"
-#include "app/IniFile.h"
+#include "cipher/FactorySettings.h"
+#include "base/IniFile.h"
 #include "sim/Ardel2015Controller.h"
 #include "sim/UnitCatalog.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/Adapters.h"
-#include "link/Clock.h"
+#include "base/Clock.h"
 #include "sim/Installation.h"
 #include "sim/SimEndpoint.h"
 

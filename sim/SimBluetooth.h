@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/Bluetooth.h"
-#include "link/Clock.h"
+#include "base/Clock.h"
 #include "sim/Ardel2015BluetoothPort.h"
 #include "sim/Installation.h"
 

@@ -1,6 +1,6 @@
 #include "controllers/ArdelV1ConfigBlock.h"
 
-#include "readers/Cipher.h"
+#include "cipher/Cipher.h"
 
 #include <algorithm>
 

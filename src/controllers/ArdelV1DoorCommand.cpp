@@ -1,9 +1,9 @@
 #include "controllers/ArdelV1DoorCommand.h"
 
-#include "controllers/ArdelFirmwareConstants.h"
+#include "cipher/ArdelFirmwareConstants.h"
 #include "link/Link.h"
-#include "readers/Cipher.h"
-#include "readers/SecureRandom.h"
+#include "cipher/Cipher.h"
+#include "cipher/SecureRandom.h"
 
 #include <algorithm>
 

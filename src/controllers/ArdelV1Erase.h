@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Interaction.h"
-#include "controllers/ArdelV1Protocol.h"
+#include "base/Interaction.h"
+#include "link/ArdelV1Protocol.h"
 
 namespace vesk {
 

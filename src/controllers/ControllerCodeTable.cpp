@@ -1,7 +1,7 @@
 #include "controllers/ControllerCodeTable.h"
 
 #include "link/Link.h"
-#include "readers/CodeTableFile.h"
+#include "cipher/CodeTableFile.h"
 
 #include <algorithm>
 

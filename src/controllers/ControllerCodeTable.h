@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Interaction.h"
-#include "readers/CodeTable.h"
+#include "base/Interaction.h"
+#include "base/CodeTable.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "link/ArdelDirectLink.h"
 
-#include "app/Interaction.h"
+#include "base/Interaction.h"
 #include "link/Bus.h"
-#include "link/HexDigit.h"
+#include "base/HexDigit.h"
 #include "link/Link.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "link/BluetoothLink.h"
 
-#include "app/Interaction.h"
+#include "base/Interaction.h"
 #include "link/Link.h"
 
 namespace vesk {

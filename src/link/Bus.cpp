@@ -1,6 +1,6 @@
 #include "link/Bus.h"
 
-#include "app/Interaction.h"
+#include "base/Interaction.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "link/DeviceSelection.h"
 
-#include "app/Interaction.h"
+#include "base/Interaction.h"
 #include "link/AdapterCatalog.h"
 #include "link/AdapterKinds.h"
 #include "link/Link.h"

@@ -1,4 +1,4 @@
-#include "app/Interaction.h"
+#include "base/Interaction.h"
 #include "link/AdapterCatalog.h"
 #include "link/AdapterKinds.h"
 #include "link/Bus.h"

@@ -1,7 +1,7 @@
 #include "link/TraceFormat.h"
 
 #include "link/BusMessage.h"
-#include "link/HexDigit.h"
+#include "base/HexDigit.h"
 
 #include <algorithm>
 #include <vector>

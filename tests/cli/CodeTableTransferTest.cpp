@@ -1,7 +1,7 @@
 // Code tables of the demo's controllers written and read back with veskctl. The installation is
 // served on a pty, as vesk-sim serves it, so that it outlives each run of veskctl.
 
-#include "app/FactorySettings.h"
+#include "cipher/FactorySettings.h"
 #include "cli/Cli.h"
 #include "cli/Session.h"
 #include "sim/Configurator.h"

@@ -1,10 +1,10 @@
 // veskctl from the command line to the simulated installation of --demo and back: what a user
 // types, what is printed, what lands in files, and the exit code.
 
-#include "app/FactorySettings.h"
+#include "cipher/FactorySettings.h"
 #include "cli/Cli.h"
 #include "cli/Session.h"
-#include "readers/CodeTableFile.h"
+#include "cipher/CodeTableFile.h"
 #include "sim/ArdelV1BusFirmware.h"
 #include "sim/Installation.h"
 

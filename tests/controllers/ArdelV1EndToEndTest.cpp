@@ -1,7 +1,7 @@
 #include "controllers/ArdelV1BlockStream.h"
 #include "controllers/ArdelV1ConfigBlock.h"
 #include "controllers/ArdelV1Erase.h"
-#include "controllers/ArdelV1Protocol.h"
+#include "link/ArdelV1Protocol.h"
 #include "sim/ArdelV1UsbPort.h"
 #include "sim/SimTransport.h"
 #include "support/ScriptedInteraction.h"

@@ -1,4 +1,4 @@
-#include "controllers/ArdelV1Protocol.h"
+#include "link/ArdelV1Protocol.h"
 #include "controllers/ArdelV1BlockStream.h"
 #include "controllers/ArdelV1ConfigBlock.h"
 #include "controllers/ArdelV1Erase.h"

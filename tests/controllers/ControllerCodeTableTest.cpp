@@ -1,9 +1,9 @@
 #include "controllers/ControllerCodeTable.h"
-#include "controllers/ArdelFirmwareConstants.h"
+#include "cipher/ArdelFirmwareConstants.h"
 #include "controllers/ArdelV1DoorCommand.h"
 #include "link/Link.h"
-#include "readers/Cipher.h"
-#include "readers/CodeTableFile.h"
+#include "cipher/Cipher.h"
+#include "cipher/CodeTableFile.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QTemporaryDir>

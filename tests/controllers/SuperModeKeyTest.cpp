@@ -1,5 +1,5 @@
-#include "controllers/SuperModeKey.h"
-#include "controllers/ArdelV1Protocol.h"
+#include "cipher/SuperModeKey.h"
+#include "link/ArdelV1Protocol.h"
 #include "support/ScriptedTransport.h"
 
 #include <QFile>

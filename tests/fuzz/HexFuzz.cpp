@@ -1,7 +1,7 @@
 // Intel HEX files as they come from disk: the loader must check everything before anything is
 // used, and no block it hands to a bootloader may reach past the image.
-#include "app/FirmwareBootloaders.h"
-#include "app/IntelHex.h"
+#include "firmware/FirmwareBootloaders.h"
+#include "firmware/IntelHex.h"
 
 #include <cstdlib>
 

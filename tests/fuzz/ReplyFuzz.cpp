@@ -1,7 +1,7 @@
 // Configurator replies and "Message:" text as they come off the wire, in both link modes, and an
 // Ardel 2015 controller's direct link (raw messages on USB, "Message:" text over Bluetooth), with
 // the trace decoder looking at everything: nothing may read outside a buffer or hang.
-#include "app/Interaction.h"
+#include "base/Interaction.h"
 #include "link/ArdelDirectLink.h"
 #include "link/Bus.h"
 #include "link/Link.h"

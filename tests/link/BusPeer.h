@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Interaction.h"
+#include "base/Interaction.h"
 #include "link/Bus.h"
 #include "link/Link.h"
 #include "support/ScriptedInteraction.h"

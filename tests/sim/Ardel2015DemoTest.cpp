@@ -1,6 +1,6 @@
 #include "sim/DirectLinkHarness.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "link/UnitTypes.h"
 #include "sim/Ardel2015Controller.h"
 #include "sim/Demo.h"

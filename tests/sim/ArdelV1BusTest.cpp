@@ -1,6 +1,6 @@
 #include "sim/LoginTestSupport.h"
 
-#include "controllers/ArdelFirmwareConstants.h"
+#include "cipher/ArdelFirmwareConstants.h"
 #include "sim/ArdelV1BusFirmware.h"
 #include "sim/ArdelV1UsbPort.h"
 #include "sim/Demo.h"

@@ -1,4 +1,4 @@
-#include "controllers/ArdelFirmwareConstants.h"
+#include "cipher/ArdelFirmwareConstants.h"
 #include "controllers/ArdelV1DoorCommand.h"
 #include "sim/ArdelV1UsbPort.h"
 

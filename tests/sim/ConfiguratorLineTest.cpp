@@ -1,6 +1,6 @@
 #include "sim/SimHarness.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QDir>
 #include <QFile>

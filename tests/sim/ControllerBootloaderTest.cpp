@@ -3,7 +3,7 @@
 #include "sim/BootloaderPc.h"
 #include "sim/SimTransport.h"
 
-#include "app/FactorySettings.h"
+#include "cipher/FactorySettings.h"
 
 namespace vesk::test {
 namespace {

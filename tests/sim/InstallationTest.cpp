@@ -1,7 +1,7 @@
 #include "sim/SimHarness.h"
 
-#include "app/FactorySettings.h"
-#include "app/IniFile.h"
+#include "cipher/FactorySettings.h"
+#include "base/IniFile.h"
 #include "link/UnitTypes.h"
 #include "sim/ArdelV1BusFirmware.h"
 #include "sim/Demo.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Clock.h"
+#include "base/Clock.h"
 #include "sim/Configurator.h"
 #include "sim/Installation.h"
 #include "sim/SimTransport.h"

@@ -1,6 +1,6 @@
 #include "sim/SimHarness.h"
 
-#include "app/FactorySettings.h"
+#include "cipher/FactorySettings.h"
 #include "link/UnitTypes.h"
 #include "sim/ArdelV1BusFirmware.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/gui/DialogRunner.h"
+#include "widgets/gui/DialogRunner.h"
 
 #include <QAbstractButton>
 #include <QDialog>

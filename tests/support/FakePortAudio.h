@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PortAudioApi.h"
+#include "audio/PortAudioApi.h"
 
 #include <cstdint>
 #include <vector>

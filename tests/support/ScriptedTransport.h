@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Clock.h"
+#include "base/Clock.h"
 #include "link/Transport.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "controllers/gui/TVyberZvukuForm.h"
 
-#include "app/AudioLibrary.h"
-#include "app/AudioPlayer.h"
+#include "audio/AudioLibrary.h"
+#include "audio/AudioPlayer.h"
 #include "controllers/Melodies.h"
 #include "controllers/MelodySynthesis.h"
 #include "controllers/SoundNames.h"

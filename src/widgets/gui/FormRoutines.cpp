@@ -1,8 +1,8 @@
 #include "widgets/gui/FormRoutines.h"
 
-#include "app/IniFile.h"
-#include "app/Interaction.h"
-#include "widgets/FieldParsers.h"
+#include "base/IniFile.h"
+#include "base/Interaction.h"
+#include "base/FieldParsers.h"
 #include "widgets/gui/TCheckGroup.h"
 #include "widgets/gui/TFloatRangeEdit.h"
 #include "widgets/gui/TGauge.h"

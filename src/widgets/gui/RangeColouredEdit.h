@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/RangeValue.h"
+#include "base/RangeValue.h"
 
 #include <QColor>
 #include <QLineEdit>

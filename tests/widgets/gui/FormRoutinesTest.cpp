@@ -1,6 +1,6 @@
 #include "widgets/gui/FormRoutines.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "widgets/gui/TCheckGroup.h"
 #include "widgets/gui/TFloatRangeEdit.h"
 #include "widgets/gui/TRadioGroup.h"

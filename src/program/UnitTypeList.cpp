@@ -1,0 +1,21 @@
+#include "program/UnitTypeList.h"
+
+#include "controllers/ControllerRegistration.h"
+#include "unitlist/UnitTypeRegistry.h"
+#include "units/rt37/Rt37UnitType.h"
+
+#include <mutex>
+
+namespace vesk {
+
+void RegisterUnitTypes(UnitTypeRegistry& registry) {
+    RegisterControllers(registry);
+    RegisterRt37(registry);
+}
+
+void RegisterUnitTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterUnitTypes(UnitTypeRegistry::instance()); });
+}
+
+} // namespace vesk

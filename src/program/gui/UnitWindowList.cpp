@@ -1,0 +1,16 @@
+#include "session/gui/UnitWindowRegistry.h"
+
+#include "link/UnitTypes.h"
+#include "units/rt37/gui/TCteckaRT37Form.h"
+
+namespace vesk {
+
+// The unit types that have a window: one line each.
+const std::vector<UnitWindowRegistration>& unitWindowRegistrations() {
+    static const std::vector<UnitWindowRegistration> windows = {
+        unitWindow<TCteckaRT37Form>(UnitRT37),
+    };
+    return windows;
+}
+
+} // namespace vesk

@@ -1,0 +1,99 @@
+#include "session/Login.h"
+
+#include "link/BusWaitHelpers.h"
+#include "session/DeviceContext.h"
+#include "link/AdapterKinds.h"
+#include "cipher/Cipher.h"
+
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+const QString kConfigModeFailed = QStringLiteral("Chyba při inicializaci konfiguračního režimu");
+constexpr uint8_t kShortChallenge = 3;
+constexpr uint8_t kLoginCommand = 17;
+constexpr uint8_t kTypeLogin = 4;
+} // namespace
+
+std::optional<QString> AskCredentials(DeviceContext& ctx, const QString& password, bool showCodeTable) {
+    PasswordRequest request;
+    request.password = password;
+    request.showCodeTable = showCodeTable;
+    const std::optional<PasswordReply> reply = ctx.ui.askPassword(request);
+    if (!reply)
+        return std::nullopt;
+    ctx.currentPassword = reply->password;
+    if (showCodeTable && reply->codeTable)
+        ctx.currentCodeTable = *reply->codeTable;
+    return reply->password;
+}
+
+bool EnterConfigWithPrompt(DeviceContext& ctx, int unit, QString& password) {
+    if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
+        return false;
+    if (!ctx.link.ready()) {
+        ctx.ui.showError(LinkFailureText());
+        return false;
+    }
+    int r = ctx.bus.EnterConfig(unit);
+    while (r == BusPasswordNeeded) {
+        r = ctx.bus.LoginUnit(unit, password.toUtf8());
+        if (r != BusPasswordNeeded)
+            break;
+        const std::optional<QString> typed = AskCredentials(ctx, password, false);
+        if (!typed)
+            break;
+        password = *typed;
+    }
+    if (r != BusOk) {
+        ctx.ui.showError(kConfigModeFailed);
+        return false;
+    }
+    return true;
+}
+
+int ReaderLogin(DeviceContext& ctx, int unit, const QString& password, bool showErrors, LoginKey* keyOut,
+                QString* passwordOut) {
+    // Short command 3 -> [4, 255, unit, N, seq, x, 3, 8 random bytes, ...].
+    Reply m;
+    const bool challenged = ctx.bus.SendShortCommand(unit, kShortChallenge, 0) &&
+                            WaitMessageWhere(ctx.bus, kTypeLogin, unit, 200, m,
+                                             [](const Reply& r) { return r[6] == kShortChallenge; });
+    if (!challenged) {
+        if (showErrors) {
+            ctx.ui.progress().hide();
+            ctx.ui.showError(QStringLiteral("Chyba při inicializaci náhodného čísla"));
+        }
+        return 0;
+    }
+    LoginKey key{};
+    for (size_t i = 0; i < key.size(); ++i)
+        key[i] = m[7 + i];
+
+    // [4, unit, 255, 24, 0, 17, 5, 16 enciphered bytes, check]
+    const auto response = ReaderLoginResponseBlock(ctx.currentCodeTable, key, password);
+    std::vector<uint8_t> body{kLoginCommand, 5};
+    body.insert(body.end(), response.begin(), response.end());
+    ctx.bus.SendBusMessage(MakeBusMessage(kTypeLogin, static_cast<uint8_t>(unit), bus::kPcAddress, 0, body),
+                           0);
+
+    if (!ctx.bus.WaitMessage(bus::kTypeShortCommand, unit, 200, m)) {
+        if (showErrors)
+            ctx.ui.showError(QStringLiteral("Chyba při pokusu o přístup"));
+        return 0;
+    }
+    if (m[5] != 5) {
+        if (showErrors)
+            ctx.ui.showError(QStringLiteral("Přístup zamítnut"));
+        return 0;
+    }
+    ctx.loginKey = key;
+    if (keyOut)
+        *keyOut = key;
+    if (passwordOut)
+        *passwordOut = password;
+    return m[6];
+}
+
+} // namespace vesk

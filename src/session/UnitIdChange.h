@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+namespace vesk {
+
+class DeviceContext;
+
+// "HW-ID" of the reader windows: gives the unit of the record at `index` the new ID (bus command
+// 24) while the jumper of its programming connector joins pins 3 and 4, after making sure that no
+// listed or connected unit has that ID. On success asks whether to list the new ID; true when a
+// record with the new ID and type was added.
+bool ChangeIdByJumper(DeviceContext& ctx, size_t index, int newId, int type);
+
+// Change the bus ID of the selected Ardel controller (configurator only).
+bool ChangeArdelId(DeviceContext& ctx, size_t index, int newId);
+
+} // namespace vesk

@@ -1,0 +1,82 @@
+#include "session/DeviceContext.h"
+#include "controllers/DirectLinkPaths.h"
+#include "shell/ShellOperations.h"
+#include "session/SessionQuestions.h"
+#include "link/ArdelV1Protocol.h"
+#include "link/UnitTypes.h"
+
+namespace vesk {
+
+namespace {
+constexpr uint8_t kEndConfiguration = 5;
+
+// One unit over the configurator; true when it was told (or has nothing to be told).
+bool endUnit(DeviceContext& ctx, const TSeznamZarizeni& unit) {
+    switch (unit.type) {
+    case UnitReaderInterface:
+        return ctx.bus.RestartUnit(unit.id);
+    case UnitArdelV1:
+    case UnitArdel2015:
+    case UnitPN512:
+        return ctx.bus.SendShortCommand(unit.id, kEndConfiguration, 0);
+    case UnitBluetoothReader:
+        return ctx.bus.LeaveConfig(unit.id) == BusOk;
+    default:
+        return true;
+    }
+}
+
+bool retried(int type) {
+    return type != UnitReaderInterface;
+}
+
+// False when the user aborted or a unit stayed in configuration mode.
+bool endAllOverBus(DeviceContext& ctx) {
+    bool all = true;
+    for (size_t i = 0; i < ctx.units.size(); ++i) {
+        const TSeznamZarizeni& unit = ctx.units[i];
+        for (;;) {
+            if (endUnit(ctx, unit))
+                break;
+            if (!retried(unit.type)) {
+                all = false;
+                break;
+            }
+            const Answer a = AskRetrySkipAbort(
+                ctx, QStringLiteral("Chyba příkazu ukončení konfigurace pro zařízení ID=%1.\r\nOpakovat?")
+                         .arg(unit.id));
+            if (a == Answer::Yes)
+                continue;
+            all = false;
+            if (a == Answer::Abort)
+                return false;
+            break;
+        }
+    }
+    return all;
+}
+} // namespace
+
+void EndConfigAllUnits(DeviceContext& ctx) {
+    ctx.resultFlag = false;
+    bool done = false;
+    switch (ctx.link.adapterKind()) {
+    case AdapterConfigurator:
+        done = endAllOverBus(ctx);
+        break;
+    case AdapterArdelV1Usb:
+        done = EndV1Config(ctx.link) != V1Status::NoReply;
+        break;
+    case AdapterArdel2015Usb:
+    case AdapterBluetooth:
+        EndConfigAllUnitsDirect(ctx);
+        done = true;
+        break;
+    default:
+        break;
+    }
+    ctx.setAccessLevel(0);
+    ctx.resultFlag = done;
+}
+
+} // namespace vesk

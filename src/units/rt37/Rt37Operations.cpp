@@ -1,0 +1,181 @@
+#include "units/rt37/Rt37Operations.h"
+
+#include "session/BlockTransfer.h"
+#include "session/DeviceContext.h"
+#include "unitlist/UnitTypeRegistry.h"
+#include "link/AdapterKinds.h"
+#include "units/rt37/Rt37Codec.h"
+#include "session/PrepareUnit.h"
+
+#include <memory>
+
+namespace vesk {
+
+namespace {
+constexpr int kBlock = 8;
+constexpr uint16_t kImageAddress = 0;
+
+const QString kReadFailed = QStringLiteral("Chyba při načítání dat z EEPROM");
+const QString kLostSelection =
+    QStringLiteral("Došlo k neočekávané chybě:MainListBox ztratil vybranou položku");
+const QString kWrongRecord = QStringLiteral("Došlo k neočekávané chybě:Ztráta pointeru nebo neplatný typ");
+
+QString writeFailedText(int confirmed) {
+    return QStringLiteral("Chyba při zápisu do EEPROM na adrese %1").arg(confirmed);
+}
+
+// The RT37 record of a listed unit, or nullptr.
+TCteckaRT37* recordOf(UnitList& units, size_t index) {
+    if (index >= units.size() || units[index].type != UnitRT37)
+        return nullptr;
+    return units[index].settingsAs<TCteckaRT37>();
+}
+
+int readImage(DeviceContext& ctx, int unitId, Rt37Image& image) {
+    return ReadEepromBlocks(ctx.bus, unitId, kImageAddress, image, kBlock);
+}
+
+// The nine bytes at EEPROM 0 of the unit answering at `answeringId`; byte 0 names the unit's ID
+// after the write, and the second block already goes there.
+int writeImage(DeviceContext& ctx, int answeringId, int newId, const TCteckaRT37& record) {
+    const Rt37Image image = EncodeRt37Image(newId, record);
+    return WriteEepromBlocks(ctx.bus, answeringId, kImageAddress, image, kBlock);
+}
+} // namespace
+
+bool Rt37IdValid(int id) {
+    return id >= kRt37MinId && id <= kRt37MaxId;
+}
+
+QString Rt37BadIdText() {
+    return QStringLiteral("Chybně zadané ID (%1-%2)").arg(kRt37MinId).arg(kRt37MaxId);
+}
+
+std::optional<QString> Rt37UnitCheck(const UnitList& units, std::optional<size_t> selected) {
+    if (!selected || *selected >= units.size())
+        return kLostSelection;
+    const TSeznamZarizeni& unit = units[*selected];
+    if (unit.type != UnitRT37 || !unit.settingsAs<TCteckaRT37>())
+        return kWrongRecord;
+    return std::nullopt;
+}
+
+bool ReadRt37(DeviceContext& ctx, size_t index, TCteckaRT37& out) {
+    if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
+        return false;
+    if (index >= ctx.units.size()) {
+        ctx.ui.showError(kLostSelection);
+        return false;
+    }
+    const int id = ctx.units[index].id;
+    QString password = ctx.units[index].password;
+    if (!PrepareUnit(ctx, id, UnitRT37, password))
+        return false;
+    ctx.units[index].password = password;
+    Progress& progress = ctx.ui.progress();
+    progress.setCaption(QStringLiteral("Čtu data"));
+    Rt37Image image{};
+    TCteckaRT37 read;
+    const bool ok =
+        readImage(ctx, id, image) == static_cast<int>(kRt37ImageSize) && DecodeRt37Image(image, read);
+    progress.hide();
+    if (!ok) {
+        ctx.ui.showError(kReadFailed);
+        return false;
+    }
+    out = read;
+    return true;
+}
+
+namespace {
+// An image with another ID moves the unit there; a unit already answering at that ID would end up
+// sharing it, and neither could be reached any more.
+bool newIdFree(DeviceContext& ctx, int newId) {
+    const int answered = ctx.bus.QueryUnitType(newId);
+    if (answered == BusNoAnswer)
+        return true;
+    ctx.ui.progress().hide();
+    if (answered == BusShortOnLineD)
+        ctx.ui.showError(QStringLiteral("Zkrat na lince D"));
+    else if (answered == BusNotReady)
+        ctx.ui.showError(LinkFailureText());
+    else
+        ctx.ui.showError(QStringLiteral("Zařízení s číslem %1 existuje v systému").arg(newId));
+    return false;
+}
+
+// Prepares the unit answering at oldId, writes the record's image with the unit record's ID and
+// restarts the unit there. The window's write owns the progress window; in the write-all action a
+// hidden progress window is the user's Stop, so what the preparation hides on a failure is shown
+// again, with its second gauge.
+bool writeRecord(DeviceContext& ctx, UnitList& units, size_t index, int oldId, bool inBatch) {
+    if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
+        return false;
+    const TCteckaRT37* record = recordOf(units, index);
+    if (!record) {
+        ctx.ui.showError(kWrongRecord);
+        return false;
+    }
+    Progress& progress = ctx.ui.progress();
+    const bool shown = progress.shown();
+    const bool second = progress.secondVisible();
+    QString password = units[index].password;
+    const bool prepared = PrepareUnit(ctx, oldId, UnitRT37, password);
+    if (inBatch) {
+        progress.setSecondVisible(second);
+        if (shown)
+            progress.show();
+    }
+    if (!prepared)
+        return false;
+    units[index].password = password;
+    if (!inBatch)
+        progress.setCaption(QStringLiteral("Zapisuji zařízení"));
+    const int newId = units[index].id;
+    if (newId != oldId && !newIdFree(ctx, newId)) {
+        // Nothing was written: the record names the ID the unit still answers at.
+        units[index].id = oldId;
+        ctx.unitListChanged();
+        return false;
+    }
+    const int confirmed = writeImage(ctx, oldId, newId, *record);
+    if (!inBatch)
+        progress.hide();
+    if (confirmed != static_cast<int>(kRt37ImageSize)) {
+        ctx.ui.showError(writeFailedText(confirmed));
+        return false;
+    }
+    ctx.bus.RestartUnit(newId);
+    ctx.resultFlag = true;
+    return true;
+}
+} // namespace
+
+bool WriteRt37(DeviceContext& ctx, size_t index, int oldId) {
+    return writeRecord(ctx, ctx.units, index, oldId, false);
+}
+
+bool WriteRt37FromList(DeviceContext& ctx, UnitList& units, size_t index) {
+    ctx.resultFlag = false;
+    const int id = index < units.size() ? units[index].id : 0;
+    return writeRecord(ctx, units, index, id, true);
+}
+
+bool ReadRt37IntoList(DeviceContext& ctx, UnitList& units, size_t index) {
+    if (index >= units.size())
+        return false;
+    const int id = units[index].id;
+    Rt37Image image{};
+    auto read = std::make_unique<TCteckaRT37>();
+    if (readImage(ctx, id, image) == static_cast<int>(kRt37ImageSize) && DecodeRt37Image(image, *read)) {
+        units[index].settings = std::move(read);
+        units[index].name = UnitTypeName(UnitRT37);
+        return true;
+    }
+    ctx.ui.showError(kReadFailed);
+    if (!units[index].settingsAs<TCteckaRT37>())
+        units[index].settings = std::make_unique<TCteckaRT37>();
+    return false;
+}
+
+} // namespace vesk
