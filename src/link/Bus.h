@@ -25,24 +25,6 @@ enum BusResult : int {
     BusPasswordNeeded = -6,
 };
 
-// Configurator reply codes that the waits and the scan treat specially.
-namespace reply {
-constexpr int kNone = -1;
-constexpr int kDevIdSet = 1;
-constexpr int kReceipt = 2;
-constexpr int kMessagePending = 4;
-constexpr int kBusMessage = 5;
-constexpr int kNoMessage = 6;
-constexpr int kPollAgain = 7;
-constexpr int kVersion = 10;
-constexpr int kSettings = 15;
-constexpr int kLineMeasurement = 16;
-constexpr int kLineState = 17;
-constexpr int kReaderCard = 23;
-constexpr int kScanPosition = 27;
-constexpr int kReset = 255;
-} // namespace reply
-
 struct UnitVersion {
     int result = BusNoAnswer; // BusOk, BusNoVersion, BusNoAnswer, BusShortOnLineD, BusNotReady
     int day = 0;
@@ -151,6 +133,8 @@ public:
     int64_t ReadCardCount(int unit);
     bool SendShortCommand(int unit, uint8_t command, uint8_t value);
     bool SendShortCommandAcked(int unit, uint8_t command, uint8_t value);
+    // Short command 5 with level 0: the unit leaves configuration mode.
+    bool EndConfiguration(int unit);
     // Sets the check byte of the caller's complete message and sends it.
     bool SendRawMessage(std::span<uint8_t> message, uint8_t x);
 

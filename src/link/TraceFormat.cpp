@@ -40,12 +40,12 @@ std::vector<int> maskedMessage(std::span<const uint8_t> message) {
 
 // "Message:" + hex: the masked text and the decoded message (empty when it is no such text).
 QString describeText(std::span<const uint8_t> bytes) {
-    static constexpr char prefix[] = "Message:";
     size_t start = 0;
     while (start < bytes.size() && (bytes[start] == '\r' || bytes[start] == '\n'))
         ++start;
     bytes = bytes.subspan(start);
-    const bool hasPrefix = bytes.size() >= 8 && std::equal(bytes.begin(), bytes.begin() + 8, prefix);
+    const bool hasPrefix = bytes.size() >= textframe::kPrefixLength &&
+                           std::equal(bytes.begin(), bytes.begin() + textframe::kPrefixLength, textframe::kPrefix);
     std::vector<uint8_t> message;
     size_t pos = 8;
     if (hasPrefix) {

@@ -374,21 +374,21 @@ TEST_F(Login, EndConfigurationTellsEachTypeItsWay) {
     ctx.units.appendFoundUnit(7, UnitReaderInterface);
     ctx.units.appendFoundUnit(9, UnitBluetoothReader);
     ctx.units.appendFoundUnit(14, UnitRT37);
-    EndConfigAllUnits(ctx);
+    const bool done = EndConfigAllUnits(ctx);
     EXPECT_EQ(sent().size(), 3u);
     EXPECT_EQ(sent()[0], Msg({3, U, 255, 8, 5, 5, 0, 0}));
     EXPECT_EQ(sent()[1], Msg({1, 7, 255, 7, 0, 11, 0}));
     EXPECT_EQ(sent()[2], Msg({1, 9, 255, 7, 0, 2, 0}));
-    EXPECT_TRUE(ctx.resultFlag);
+    EXPECT_TRUE(done);
 
     // A Bluetooth reader that does not answer: Yes repeats, No goes on.
     bt.dropAnswers = 1000;
     ui.answers = {Answer::Yes, Answer::No};
-    EndConfigAllUnits(ctx);
+    const bool doneWithoutReader = EndConfigAllUnits(ctx);
     EXPECT_EQ(ui.questions.size(), 2);
     EXPECT_EQ(ui.questions[0],
               QStringLiteral("Chyba příkazu ukončení konfigurace pro zařízení ID=9.\r\nOpakovat?"));
-    EXPECT_FALSE(ctx.resultFlag);
+    EXPECT_FALSE(doneWithoutReader);
 }
 
 // --- Preparing a unit -------------------------------------------------------------------------

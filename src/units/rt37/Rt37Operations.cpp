@@ -146,7 +146,6 @@ bool writeRecord(DeviceContext& ctx, UnitList& units, size_t index, int oldId, b
         return false;
     }
     ctx.bus.RestartUnit(newId);
-    ctx.resultFlag = true;
     return true;
 }
 } // namespace
@@ -156,7 +155,6 @@ bool WriteRt37(DeviceContext& ctx, size_t index, int oldId) {
 }
 
 bool WriteRt37FromList(DeviceContext& ctx, UnitList& units, size_t index) {
-    ctx.resultFlag = false;
     const int id = index < units.size() ? units[index].id : 0;
     return writeRecord(ctx, units, index, id, true);
 }
