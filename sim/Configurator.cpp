@@ -133,6 +133,11 @@ void Configurator::handleFrame(std::span<const uint8_t> f) {
     };
     switch (f[0]) {
     case FrReset:
+        if (int& n = installation_->configurator.unansweredResets; n != 0) {
+            if (n > 0)
+                --n;
+            return;
+        }
         reset();
         if (boot_.setup.present)
             boot_.restart(now()); // the firmware replies 255 when the bootloader lets it run

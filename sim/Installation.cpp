@@ -286,6 +286,7 @@ bool readInstallation(const IniFile& ini, const QString& baseDir, Installation& 
     cs.lineLowVolts = c.number(QStringLiteral("LineLowVolts"), cs.lineLowVolts);
     cs.unansweredMeasurements =
         c.integer(QStringLiteral("LineNoAnswer"), cs.unansweredMeasurements, -1, 1000000);
+    cs.unansweredResets = c.integer(QStringLiteral("ResetNoAnswer"), cs.unansweredResets, -1, 1000000);
     if (auto card = c.hex(QStringLiteral("Card")))
         cs.card = *card;
     if (c.failed())
@@ -413,6 +414,10 @@ bool Installation::inject(const QString& setup, QString* error) {
     }
     if (name == QLatin1String("short-line-d")) {
         shortOnLineD = on;
+        return true;
+    }
+    if (name == QLatin1String("silent-reset")) {
+        configurator.unansweredResets = count;
         return true;
     }
     if (name == QLatin1String("silent")) {

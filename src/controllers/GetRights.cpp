@@ -125,22 +125,26 @@ private:
             takeUnitCodeTable(unit_, ctx_.currentCodeTable);
     }
 
-    // Short command 5 with the wanted level -> [3, 255, unit, N, x, 5, level, ...].
+    // Short command 5 with the wanted level -> [3, 255, unit, N, x, 5, level, ...]. Asking changes
+    // nothing, so a lost answer is asked for again before the user is.
     std::optional<int> askLevel() {
         for (;;) {
-            if (!bus_.SendShortCommand(u_, bus::shortcmd::kLevel, static_cast<uint8_t>(r_))) {
-                if (AskRetry(ctx_, NoAnswerQuestion(u_, 1)))
-                    continue;
-                return std::nullopt;
-            }
+            bool receipted = false;
             Reply m;
-            if (!WaitMessageWhere(bus_, bus::kTypeShortCommand, u_, 150, m, answersLevel)) {
-                if (AskRetry(ctx_, NoAnswerQuestion(u_, 2)))
-                    continue;
-                return std::nullopt;
+            for (int send = 0; send < Bus::kQuerySends; ++send) {
+                receipted = bus_.SendShortCommand(u_, bus::shortcmd::kLevel, static_cast<uint8_t>(r_));
+                if (!receipted)
+                    break;
+                if (WaitMessageWhere(bus_, bus::kTypeShortCommand, u_, 150, m, answersLevel)) {
+                    ctx_.setAccessLevel(m[6]);
+                    return m[6];
+                }
+                if (!ctx_.link.ready())
+                    break;
             }
-            ctx_.setAccessLevel(m[6]);
-            return m[6];
+            if (AskRetry(ctx_, NoAnswerQuestion(u_, receipted ? 2 : 1)))
+                continue;
+            return std::nullopt;
         }
     }
 

@@ -85,7 +85,11 @@ public:
     bool ListenBus(int type, int unit, Reply& message);
 
     // --- Configurator commands ----------------------------------------------------------------
-    bool ResetConfigurator();                             // [0, 2], reply 255 within 50 ms
+    // [0, 2], reply 255 within 50 ms, asked up to `attempts` times (the link purged between them).
+    bool ResetConfigurator(int attempts = 1);
+    // A configurator still busy on the bus after a unit's late or lost answer can let a reset go
+    // unanswered: before unit work it is asked this many times before it counts as silent.
+    static constexpr int kResetAttempts = 3;
     bool SetConfiguratorId(uint8_t id);                   // [5, 3, id], reply 1 within 50 ms
     bool SetReceiveMode(uint8_t mode);                    // [9, 3, m], reply 1 within 50 ms
     bool SetComparator(uint8_t voltage, uint8_t divider); // [18, 4, v, d], reply 1 within 50 ms
@@ -109,7 +113,10 @@ public:
     int LeaveConfig(int unit);
     int ClearUnitAccess(int unit);
     bool RestartUnit(int unit);
-    int QueryUnitType(int unit);
+    // Queries that change nothing in the unit are sent again, like the blocks of a transfer, when
+    // their answer is lost; a search that asks IDs where mostly nobody answers sends once.
+    static constexpr int kQuerySends = 5;
+    int QueryUnitType(int unit, int sends = kQuerySends);
     UnitVersion QueryVersion(int unit);
     // Block requests; the answer is left in `answer`, its data through AnswerData().
     int ReadEepromBlock(int unit, uint16_t address, uint8_t count, Reply& answer);

@@ -114,13 +114,13 @@ bool Bus::RestartUnit(int unit) {
     return commandAnsweredBy7(unit, bus::cmd::kRestart, 100, 1) == BusOk;
 }
 
-int Bus::QueryUnitType(int unit) {
+int Bus::QueryUnitType(int unit, int sends) {
     // [1, unit, 255, 7, 0, 9, check] -> answer 10 with the type code in bytes 6..7.
     if (!beginOperation())
         return BusNotReady;
     const std::array<uint8_t, 1> body{bus::cmd::kTypeQuery};
     Reply a;
-    const int r = request(requestMessage(unit, body), frame::kCollectAnswer, bus::answer::kUnitType, unit, 200, 1, a);
+    const int r = request(requestMessage(unit, body), frame::kCollectAnswer, bus::answer::kUnitType, unit, 200, sends, a);
     if (r != BusOk)
         return r;
     return a[6] + 256 * a[7];
@@ -135,21 +135,24 @@ UnitVersion Bus::QueryVersion(int unit) {
         return v;
     }
     const std::array<uint8_t, 1> body{bus::cmd::kVersion};
-    SendBusMessage(requestMessage(unit, body), frame::kCollectAnswer);
-    Reply a;
-    for (int i = 0; i < kMaxOtherAnswers; ++i) {
-        if (!WaitMessage(bus::kTypeAnswer, unit, 200, a))
-            break;
-        if (a.code() == bus::answer::kVersion) {
-            v.result = BusOk;
-            v.day = a[9];
-            v.month = a[8];
-            v.year = a[7] + 2000;
-            return v;
-        }
-        if (a.code() == bus::answer::kNoVersion) {
-            v.result = BusNoVersion;
-            return v;
+    const auto request = requestMessage(unit, body);
+    for (int attempt = 0; attempt < kQuerySends && link_->ready(); ++attempt) {
+        SendBusMessage(request, frame::kCollectAnswer);
+        Reply a;
+        for (int i = 0; i < kMaxOtherAnswers; ++i) {
+            if (!WaitMessage(bus::kTypeAnswer, unit, 200, a))
+                break;
+            if (a.code() == bus::answer::kVersion) {
+                v.result = BusOk;
+                v.day = a[9];
+                v.month = a[8];
+                v.year = a[7] + 2000;
+                return v;
+            }
+            if (a.code() == bus::answer::kNoVersion) {
+                v.result = BusNoVersion;
+                return v;
+            }
         }
     }
     v.result = link_->ready() ? failure() : BusNotReady;
@@ -327,20 +330,23 @@ UnitClock Bus::ReadUnitClock(int unit) {
     if (!beginOperation())
         return c;
     const std::array<uint8_t, 3> body{bus::kClockCode, 0, 0};
-    SendBusMessage(requestMessage(unit, body, 0, bus::kTypeClock), frame::kPlain);
-    Reply m;
-    for (int i = 0; i < kMaxOtherAnswers; ++i) {
-        if (!WaitMessage(bus::kTypeClock, unit, 200, m))
-            return c;
-        if (m.code() == bus::kClockCode && m[6] == 0 && m[7] >= 7 && m.length() >= 16) {
-            c.second = BcdToInt(m[8]);
-            c.minute = BcdToInt(m[9]);
-            c.hour = BcdToInt(m[10]);
-            c.day = BcdToInt(m[11]);
-            c.weekday = BcdToInt(m[12]);
-            c.month = BcdToInt(m[13]);
-            c.year = BcdToInt(m[14]) + 2000;
-            return c;
+    const auto request = requestMessage(unit, body, 0, bus::kTypeClock);
+    for (int attempt = 0; attempt < kQuerySends && link_->ready(); ++attempt) {
+        SendBusMessage(request, frame::kPlain);
+        Reply m;
+        for (int i = 0; i < kMaxOtherAnswers; ++i) {
+            if (!WaitMessage(bus::kTypeClock, unit, 200, m))
+                break;
+            if (m.code() == bus::kClockCode && m[6] == 0 && m[7] >= 7 && m.length() >= 16) {
+                c.second = BcdToInt(m[8]);
+                c.minute = BcdToInt(m[9]);
+                c.hour = BcdToInt(m[10]);
+                c.day = BcdToInt(m[11]);
+                c.weekday = BcdToInt(m[12]);
+                c.month = BcdToInt(m[13]);
+                c.year = BcdToInt(m[14]) + 2000;
+                return c;
+            }
         }
     }
     return c;

@@ -21,7 +21,7 @@ bool Bus::CheckUnit(int unit, int expectedType, const QString& expectedName) {
         return false;
     }
     link_->purge();
-    if (!ResetConfigurator() || !SetConfiguratorId(bus::kPcAddress)) {
+    if (!ResetConfigurator(kResetAttempts) || !SetConfiguratorId(bus::kPcAddress)) {
         ui_->showError(QStringLiteral("USB konfigurátor neodpovídá, zkuste to znovu"));
         return false;
     }

@@ -13,9 +13,17 @@ bool Bus::configuratorCommand(std::initializer_list<uint8_t> frame, int replyCod
     return WaitReply(replyCode, timeoutMs, reply);
 }
 
-bool Bus::ResetConfigurator() {
-    Reply r;
-    return configuratorCommand({frame::kReset, 2}, reply::kReset, 50, r);
+bool Bus::ResetConfigurator(int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0)
+            link_->purge();
+        Reply r;
+        if (configuratorCommand({frame::kReset, 2}, reply::kReset, 50, r))
+            return true;
+        if (!link_->ready())
+            return false;
+    }
+    return false;
 }
 
 bool Bus::SetConfiguratorId(uint8_t id) {

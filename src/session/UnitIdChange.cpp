@@ -38,7 +38,7 @@ bool changeReaderIdOnBus(DeviceContext& ctx, size_t index, int newId, int type, 
         return false;
     }
     ctx.link.purge();
-    if (!ctx.bus.ResetConfigurator()) {
+    if (!ctx.bus.ResetConfigurator(Bus::kResetAttempts)) {
         ctx.ui.showError(QStringLiteral("USB konfigurátor neodpovídá, zkuste to znovu"));
         return false;
     }

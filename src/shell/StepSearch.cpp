@@ -61,7 +61,7 @@ bool searchById(DeviceContext& ctx) {
     progress.show();
     bool all = true;
     for (int id = 1; id <= kLastId; ++id) {
-        const int type = ctx.bus.QueryUnitType(id);
+        const int type = ctx.bus.QueryUnitType(id, 1);
         if (IsHandledUnitType(type)) {
             ctx.units.appendFoundUnit(id, type);
             ctx.unitListChanged();

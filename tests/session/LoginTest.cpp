@@ -217,13 +217,25 @@ TEST_F(Login, SilentControllerAsksOrGivesUpQuietly) {
     EXPECT_FALSE(GetRights(ctx, 0, 5));
     EXPECT_EQ(ui.questions, (QStringList{QStringLiteral("Zařízení 5 neodpovídá(2). Opakovat?"),
                                          QStringLiteral("Zařízení 5 neodpovídá(2). Opakovat?")}));
-    EXPECT_EQ(sentWithCommand(3, 5).size(), 2u);
+    EXPECT_EQ(sentWithCommand(3, 5).size(), 2u * Bus::kQuerySends);
 
     ui.questions.clear();
     ctx.options.stopOnError = false;
     EXPECT_FALSE(GetRights(ctx, 0, 5));
     EXPECT_TRUE(ui.questions.isEmpty());
     EXPECT_EQ(ctx.accessLevel(), 0);
+}
+
+TEST_F(Login, LostLevelAnswerIsAskedForAgainBeforeTheUserIs) {
+    int asks = 0;
+    unit.onShort = [&](const Bytes& m) {
+        if (m[5] == 5 && ++asks == 1)
+            return std::vector<Bytes>{};
+        return controller.onShort(m);
+    };
+    EXPECT_TRUE(GetRights(ctx, 0, 5));
+    EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_EQ(sentWithCommand(3, 5).size(), 2u);
 }
 
 TEST_F(Login, UnitThatWantsAPasswordGetsTheRecordsOne) {
@@ -420,7 +432,7 @@ TEST_F(Prepare, FailuresAreReportedNotPrepared) {
     };
     const Case cases[] = {
         {"wrong type", [&] { unit.type = UnitRfidReader; }, "Zařízení není typ Čtečka RT37. DType=003C"},
-        {"silent", [&] { unit.dropAnswers = 1; }, "Zařízení s číslem 14 neodpovídá"},
+        {"silent", [&] { unit.dropAnswers = Bus::kQuerySends; }, "Zařízení s číslem 14 neodpovídá"},
         // The type query is answered, configuration mode is not.
         {"silent in configuration",
          [&] {

@@ -214,6 +214,38 @@ TEST_F(Demo, DroppedAndCorruptedAnswersAreRetried) {
     EXPECT_EQ(simUnit(14).eeprom(), image);
 }
 
+// Queries change nothing in a unit, so one whose answer got lost is asked again: the type query
+// of the RT37's preparation, the version and the clock of a controller.
+TEST_F(Demo, LostQueryAnswersAreAskedAgain) {
+    search();
+    const size_t i = indexOf(14);
+    ASSERT_TRUE(installation().inject(QStringLiteral("drop-answer:unit=14,count=1")));
+    TCteckaRT37 read;
+    EXPECT_TRUE(ReadRt37(ctx, i, read));
+    EXPECT_EQ(read, demoRt37());
+
+    ASSERT_TRUE(installation().inject(QStringLiteral("drop-answer:unit=1,count=1")));
+    EXPECT_EQ(ctx.bus.QueryVersion(1).result, BusOk);
+    ASSERT_TRUE(installation().inject(QStringLiteral("drop-answer:unit=1,count=1")));
+    EXPECT_NE(ctx.bus.ReadUnitClock(1).year, 0);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
+}
+
+// The configurator may still be busy on the bus after a unit's fault and let a reset go
+// unanswered; it is asked again before it is blamed.
+TEST_F(Demo, UnansweredResetIsRepeatedBeforeTheAdapterIsBlamed) {
+    search();
+    const size_t i = indexOf(14);
+    ASSERT_TRUE(installation().inject(QStringLiteral("silent-reset:count=2")));
+    TCteckaRT37 read;
+    EXPECT_TRUE(ReadRt37(ctx, i, read));
+    EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
+
+    ASSERT_TRUE(installation().inject(QStringLiteral("silent-reset:count=all")));
+    EXPECT_FALSE(ReadRt37(ctx, i, read));
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("USB konfigurátor neodpovídá, zkuste to znovu")});
+}
+
 TEST_F(Demo, SilentUnitIsReportedNotDone) {
     search();
     const size_t i = indexOf(14);

@@ -20,8 +20,12 @@ const QString kLostSelection =
     QStringLiteral("Došlo k neočekávané chybě:MainListBox ztratil vybranou položku");
 const QString kWrongRecord = QStringLiteral("Došlo k neočekávané chybě:Ztráta pointeru nebo neplatný typ");
 
+// The block after the confirmed bytes was sent, but its acknowledgement never came: the unit may
+// well hold it.
 QString writeFailedText(int confirmed) {
-    return QStringLiteral("Chyba při zápisu do EEPROM na adrese %1").arg(confirmed);
+    return QStringLiteral("Chyba při zápisu do EEPROM na adrese %1\r\nZápis nebyl potvrzen, není jisté, zda "
+                          "jednotka data přijala.")
+        .arg(confirmed);
 }
 
 // The RT37 record of a listed unit, or nullptr.

@@ -112,7 +112,10 @@ TEST_F(Rt37Device, WindowWriteReportsTheConfirmedCount) {
         inner(m);
     };
     EXPECT_FALSE(WriteRt37(ctx, 0, 14));
-    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Chyba při zápisu do EEPROM na adrese 8")});
+    // The unit got the second block but never said so: what it holds is not known.
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Chyba při zápisu do EEPROM na adrese 8\r\nZápis "
+                                                            "nebyl potvrzen, není jisté, zda jednotka data "
+                                                            "přijala.")});
 }
 
 TEST_F(Rt37Device, WriteFromTheListKeepsTheBatchProgress) {
