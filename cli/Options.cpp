@@ -166,7 +166,7 @@ QString UsageText() {
                                   "  --adapter TEXT|INDEX   adaptér podle popisu nebo pořadí v seznamu\n"
                                   "  --bluetooth ADRESA     řadič Ardel 2015 přes bluetooth\n"
                                   "  --trace SOUBOR         zapisovat komunikaci (hesla a klíče skryté)\n"
-                                  "  --trace-unmasked       stopa i s hesly, klíči a tabulkami (jen k ladění)\n"
+                                  "  --trace-unmasked       stopa včetně hesel a klíčů (jen k ladění)\n"
                                   "  --password HESLO       aktuální heslo (viditelné v seznamu procesů;\n"
                                   "                         bezpečněji --password-file)\n"
                                   "  --password-file SOUBOR aktuální heslo z prvního řádku souboru\n"

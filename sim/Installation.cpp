@@ -1,7 +1,7 @@
 #include "sim/Installation.h"
 
-#include "cipher/FactorySettings.h"
 #include "base/IniFile.h"
+#include "cipher/FactorySettings.h"
 #include "sim/Ardel2015Controller.h"
 #include "sim/SectionReader.h"
 #include "sim/UnitCatalog.h"

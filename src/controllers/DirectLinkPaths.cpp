@@ -155,8 +155,8 @@ void EndConfigDirect(DeviceContext& ctx, size_t index) {
         ReinitialiseBluetooth(ctx, index);
         if (ctx.link.adapterKind() == AdapterArdel2015Usb)
             ctx.link.purge();
-        ArdelLink(ctx.link, ctx.bus, ctx.ui).ArdelShortCommand(ctx.units[index].id, bus::shortcmd::kLevel,
-                                                               bus::shortcmd::kEndConfiguration);
+        ArdelLink(ctx.link, ctx.bus, ctx.ui)
+            .ArdelShortCommand(ctx.units[index].id, bus::shortcmd::kLevel, bus::shortcmd::kEndConfiguration);
     }
     ctx.setAccessLevel(0);
 }
@@ -171,8 +171,8 @@ void EndConfigAllUnitsDirect(DeviceContext& ctx) {
             if (!ctx.bluetooth.connectListed(ctx.units[i].btAddress))
                 continue;
             ctx.selectedUnit = i;
-            ArdelLink(ctx.link, ctx.bus, ctx.ui).ArdelShortCommand(ctx.units[i].id, bus::shortcmd::kLevel,
-                                                                   bus::shortcmd::kEndConfiguration);
+            ArdelLink(ctx.link, ctx.bus, ctx.ui)
+                .ArdelShortCommand(ctx.units[i].id, bus::shortcmd::kLevel, bus::shortcmd::kEndConfiguration);
             ctx.bluetooth.closeSocket();
         }
         ctx.bluetooth.closeSocket();
@@ -203,8 +203,8 @@ bool WriteAllUnitsArdel2015Usb(DeviceContext& ctx) {
         all = all && flow == Flow::Done;
     }
     if (ctx.options.autoEnd)
-        ArdelLink(ctx.link, ctx.bus, ctx.ui).ArdelShortCommand(ctx.units[index].id, bus::shortcmd::kLevel,
-                                                               bus::shortcmd::kEndConfiguration);
+        ArdelLink(ctx.link, ctx.bus, ctx.ui)
+            .ArdelShortCommand(ctx.units[index].id, bus::shortcmd::kLevel, bus::shortcmd::kEndConfiguration);
     return all;
 }
 

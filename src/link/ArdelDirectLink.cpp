@@ -217,8 +217,9 @@ int ArdelLink::ArdelEnterConfig(int unit) {
         return kNotReady;
     const std::array<uint8_t, 3> body{bus::cmd::kEnterConfig, bus::cmd::kConfigKey1, bus::cmd::kConfigKey2};
     Reply answer;
-    return request(ArdelMessage(bus::kTypeRequest, unit, body), bus::answer::kAccepted, unit, answer) ? 0
-                                                                                                   : kNoAnswer;
+    return request(ArdelMessage(bus::kTypeRequest, unit, body), bus::answer::kAccepted, unit, answer)
+               ? 0
+               : kNoAnswer;
 }
 
 bool ArdelLink::ArdelShortCommand(int unit, uint8_t command, uint8_t value) {

@@ -195,7 +195,8 @@ bool ArdelLink::ArdelEraseRecords(int unit, int memoryType) {
     // counts the work left down to 0.
     const std::array<uint8_t, 1> body{bus::cmd::kEraseRecords};
     Reply answer;
-    if (!begin() || !request(ArdelMessage(bus::kTypeRequest, unit, body), bus::answer::kAccepted, unit, answer)) {
+    if (!begin() ||
+        !request(ArdelMessage(bus::kTypeRequest, unit, body), bus::answer::kAccepted, unit, answer)) {
         ui_.showError(QStringLiteral("Chyba při vymazání paměti"));
         return false;
     }
@@ -213,7 +214,8 @@ bool ArdelLink::eraseProgress(int memoryType) {
     progress.setPosition(Gauge::Main, position);
     while (position < kGaugeFull && progress.shown()) {
         Reply m;
-        if (ArdelReceive(m, kProgressPollMs) && m.type() == bus::kTypeAnswer && m.code() == bus::answer::kProgress)
+        if (ArdelReceive(m, kProgressPollMs) && m.type() == bus::kTypeAnswer &&
+            m.code() == bus::answer::kProgress)
             position = std::max(position, kGaugeFull - m[6]);
         const int64_t byTime = ((clock.nowMs() - started) / 50) >> shift;
         position = static_cast<int>(std::min<int64_t>(std::max<int64_t>(position, byTime), kGaugeFull));

@@ -7,7 +7,6 @@
 
 namespace vesk {
 
-
 Bus::Bus(Link& link, Interaction& ui) : link_(&link), ui_(&ui) {}
 
 bool Bus::isShortOnLineD(int code, const Reply& reply) {

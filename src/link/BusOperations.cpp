@@ -77,7 +77,8 @@ int Bus::EnterConfig(int unit) {
         return BusNotReady;
     const std::array<uint8_t, 3> body{bus::cmd::kEnterConfig, bus::cmd::kConfigKey1, bus::cmd::kConfigKey2};
     Reply a;
-    const int r = request(requestMessage(unit, body), frame::kCollectAnswer, 0, unit, 200, 5, a, answersConfigMode);
+    const int r =
+        request(requestMessage(unit, body), frame::kCollectAnswer, 0, unit, 200, 5, a, answersConfigMode);
     if (r != BusOk)
         return r;
     return a.code() == bus::answer::kPasswordNeeded ? BusPasswordNeeded : BusOk;
@@ -96,7 +97,8 @@ int Bus::LoginUnit(int unit, const QByteArray& password) {
     body.insert(body.end(), password.begin(), password.end());
     body.push_back(0);
     Reply a;
-    const int r = request(requestMessage(unit, body), frame::kCollectAnswer, 0, unit, 200, 5, a, answersConfigMode);
+    const int r =
+        request(requestMessage(unit, body), frame::kCollectAnswer, 0, unit, 200, 5, a, answersConfigMode);
     if (r != BusOk)
         return r;
     return a.code() == bus::answer::kPasswordNeeded ? BusPasswordNeeded : BusOk;
@@ -120,7 +122,8 @@ int Bus::QueryUnitType(int unit, int sends) {
         return BusNotReady;
     const std::array<uint8_t, 1> body{bus::cmd::kTypeQuery};
     Reply a;
-    const int r = request(requestMessage(unit, body), frame::kCollectAnswer, bus::answer::kUnitType, unit, 200, sends, a);
+    const int r = request(requestMessage(unit, body), frame::kCollectAnswer, bus::answer::kUnitType, unit,
+                          200, sends, a);
     if (r != BusOk)
         return r;
     return a[6] + 256 * a[7];
@@ -223,9 +226,8 @@ int Bus::ReadMemory32Block(int unit, uint32_t address, uint8_t count, Reply& ans
     // [.., 27, address (4, LSB first), n] -> answer 27: count in byte 10, data from 11.
     if (!beginOperation())
         return BusNotReady;
-    return request(requestMessage(unit, addressBody(bus::cmd::kMemoryRead, address, count)), frame::kCollectAnswer,
-                   bus::cmd::kMemoryRead, unit, 200, 1,
-                   answer);
+    return request(requestMessage(unit, addressBody(bus::cmd::kMemoryRead, address, count)),
+                   frame::kCollectAnswer, bus::cmd::kMemoryRead, unit, 200, 1, answer);
 }
 
 bool Bus::WriteFlash32Piece(int unit, uint32_t address, std::span<const uint8_t> data32) {
@@ -237,7 +239,8 @@ bool Bus::WriteFlash32Piece(int unit, uint32_t address, std::span<const uint8_t>
     body.insert(body.end(), data32.begin(), data32.begin() + static_cast<std::ptrdiff_t>(n));
     body.resize(6 + 32, 0);
     Reply a;
-    return request(requestMessage(unit, body), frame::kPlain, bus::answer::kAccepted, unit, 280, 1, a) == BusOk;
+    return request(requestMessage(unit, body), frame::kPlain, bus::answer::kAccepted, unit, 280, 1, a) ==
+           BusOk;
 }
 
 bool Bus::CommitFlashPage(int unit, int answeringUnit, uint32_t pageAddress) {
@@ -246,17 +249,16 @@ bool Bus::CommitFlashPage(int unit, int answeringUnit, uint32_t pageAddress) {
         return false;
     const std::vector<uint8_t> body = addressBody(bus::cmd::kMemoryWrite, pageAddress, 0);
     Reply a;
-    return request(requestMessage(unit, body), frame::kPlain, bus::answer::kAccepted, answeringUnit, 330, 1, a) ==
-           BusOk;
+    return request(requestMessage(unit, body), frame::kPlain, bus::answer::kAccepted, answeringUnit, 330, 1,
+                   a) == BusOk;
 }
 
 int Bus::ReadRecordsBlock(int unit, uint32_t address, uint8_t count, Reply& answer) {
     // [.., 23, address (4), n] -> answer 23: count in byte 10, data from 11.
     if (!beginOperation())
         return BusNotReady;
-    return request(requestMessage(unit, addressBody(bus::cmd::kRecordsRead, address, count)), frame::kCollectAnswer,
-                   bus::cmd::kRecordsRead, unit, 200, 1,
-                   answer);
+    return request(requestMessage(unit, addressBody(bus::cmd::kRecordsRead, address, count)),
+                   frame::kCollectAnswer, bus::cmd::kRecordsRead, unit, 200, 1, answer);
 }
 
 bool Bus::EraseRecordsRequest(int unit, int answerCode) {
@@ -286,7 +288,8 @@ bool Bus::ConfigWriteStart(int unit, uint32_t value) {
     PutLe32(body, value);
     body.push_back(0);
     Reply a;
-    return request(requestMessage(unit, body), frame::kPlain, bus::cmd::kConfigStart, unit, 300, 1, a) == BusOk;
+    return request(requestMessage(unit, body), frame::kPlain, bus::cmd::kConfigStart, unit, 300, 1, a) ==
+           BusOk;
 }
 
 bool Bus::WriteConfigBlock(int unit, uint16_t address, std::span<const uint8_t> data) {
@@ -296,7 +299,8 @@ bool Bus::WriteConfigBlock(int unit, uint16_t address, std::span<const uint8_t> 
     std::vector<uint8_t> body{bus::cmd::kConfigBlock, lo(address), hi(address), static_cast<uint8_t>(n)};
     body.insert(body.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
     Reply a;
-    return request(requestMessage(unit, body), frame::kPlain, bus::cmd::kConfigBlock, unit, 200, 1, a) == BusOk;
+    return request(requestMessage(unit, body), frame::kPlain, bus::cmd::kConfigBlock, unit, 200, 1, a) ==
+           BusOk;
 }
 
 bool Bus::SendPassThrough(int unit, std::span<const uint8_t> body, int timeoutMs, Reply& answer,

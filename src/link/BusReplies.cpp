@@ -237,7 +237,8 @@ int Bus::readTextReply(Reply& reply) {
 
     std::vector<uint8_t> text(textframe::kPrefixLength);
     text[0] = first;
-    remaining = link_->readTimed(std::span<uint8_t>(text.data() + 1, textframe::kPrefixLength - 1), remaining, got);
+    remaining =
+        link_->readTimed(std::span<uint8_t>(text.data() + 1, textframe::kPrefixLength - 1), remaining, got);
     text.resize(1 + static_cast<size_t>(got));
 
     auto dropRest = [&]() {

@@ -26,7 +26,8 @@ void LinkTraceFile::sent(int64_t ms, std::span<const uint8_t> bytes) {
 
 void LinkTraceFile::received(int64_t ms, std::span<const uint8_t> bytes) {
     line(ms, "<",
-         trace::DescribeReceived(bytes, trace::WireFor(link_.adapterKind(), link_.mode()), lastSent_, masking_));
+         trace::DescribeReceived(bytes, trace::WireFor(link_.adapterKind(), link_.mode()), lastSent_,
+                                 masking_));
 }
 
 void LinkTraceFile::note(int64_t ms, const QString& text) {

@@ -134,8 +134,9 @@ QString describeText(std::span<const uint8_t> bytes, Masking masking) {
     while (start < bytes.size() && (bytes[start] == '\r' || bytes[start] == '\n'))
         ++start;
     bytes = bytes.subspan(start);
-    const bool hasPrefix = bytes.size() >= textframe::kPrefixLength &&
-                           std::equal(bytes.begin(), bytes.begin() + textframe::kPrefixLength, textframe::kPrefix);
+    const bool hasPrefix =
+        bytes.size() >= textframe::kPrefixLength &&
+        std::equal(bytes.begin(), bytes.begin() + textframe::kPrefixLength, textframe::kPrefix);
     std::vector<uint8_t> message;
     size_t pos = 8;
     if (hasPrefix) {
@@ -183,8 +184,8 @@ std::pair<size_t, size_t> SecretRange(std::span<const uint8_t> message) {
     const size_t end = message.size();
     if (type == bus::kTypeRequest && command == bus::cmd::kEnterConfig && end > 9)
         return {8, end};
-    if (type == bus::kTypeBlock && (command == bus::block::kKeyLength || command == bus::block::kSuperModeResponse) &&
-        end > 6)
+    if (type == bus::kTypeBlock &&
+        (command == bus::block::kKeyLength || command == bus::block::kSuperModeResponse) && end > 6)
         return {6, end};
     return {0, 0};
 }
@@ -196,8 +197,9 @@ std::vector<std::pair<size_t, size_t>> SecretRanges(std::span<const uint8_t> mes
     if (const auto whole = SecretRange(message); whole.first < whole.second)
         out.push_back(whole);
     const uint8_t what = message[6];
-    if (message[0] == bus::kTypeBlock && (what == bus::block::kChallenge || what == bus::block::kKey ||
-                                          what == bus::block::kDoorCommand || what == bus::block::kCipherCheck))
+    if (message[0] == bus::kTypeBlock &&
+        (what == bus::block::kChallenge || what == bus::block::kKey || what == bus::block::kDoorCommand ||
+         what == bus::block::kCipherCheck))
         out.emplace_back(7, message.size() - 1);
     addTransferSecrets(message, out);
     if (!out.empty())

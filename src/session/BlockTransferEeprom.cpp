@@ -39,9 +39,10 @@ int ReadEepromBlocks(Bus& bus, int unit, uint16_t start, std::span<uint8_t> out,
         Reply a;
         const int r = RequestAnswer(bus, message, frame::kCollectAnswer, bus::cmd::kEepromRead, unit, 200,
                                     kEepromSends, a, [&](const Reply& m) {
-            return m[6] == static_cast<uint8_t>(address) && m[7] == static_cast<uint8_t>(address >> 8) &&
-                   Bus::AnswerData(m, 8, 9).size() >= n;
-        });
+                                        return m[6] == static_cast<uint8_t>(address) &&
+                                               m[7] == static_cast<uint8_t>(address >> 8) &&
+                                               Bus::AnswerData(m, 8, 9).size() >= n;
+                                    });
         if (r != BusOk)
             return result;
         const auto data = Bus::AnswerData(a, 8, 9);

@@ -1,9 +1,9 @@
-#include "session/DeviceContext.h"
 #include "controllers/DirectLinkPaths.h"
-#include "shell/ShellOperations.h"
-#include "session/SessionQuestions.h"
 #include "link/ArdelV1Protocol.h"
 #include "link/UnitTypes.h"
+#include "session/DeviceContext.h"
+#include "session/SessionQuestions.h"
+#include "shell/ShellOperations.h"
 #include "unitlist/UnitTypeRegistry.h"
 
 namespace vesk {

@@ -278,8 +278,8 @@ TEST_F(DemoCommands, TraceMasksPasswordsAndCodeTablesUnlessAskedNotTo) {
         EXPECT_FALSE(text.contains(password));
         EXPECT_TRUE(text.contains("** ** ** **"));
     }
-    const Result r = run({"--demo", "--adapter", "Pristupovy system v.2", "--trace", trace, "--trace-unmasked",
-                          "ardel2015", "read", "256", "64"});
+    const Result r = run({"--demo", "--adapter", "Pristupovy system v.2", "--trace", trace,
+                          "--trace-unmasked", "ardel2015", "read", "256", "64"});
     ASSERT_EQ(r.code, ExitOk) << r.err;
     EXPECT_TRUE(readAll(trace).contains(password));
     EXPECT_TRUE(r.complained("obsahuje hesla, klíče a šifrovací tabulky"));

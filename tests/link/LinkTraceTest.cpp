@@ -98,12 +98,18 @@ TEST(TraceMasking, MemoryTransfersAtSecretAddresses) {
         Bytes message;
         std::vector<std::pair<size_t, size_t>> secret;
     } cases[] = {
-        {"code table written to a controller", with({1, 5, 255, 0, 0, 26, 0x00, 0, 0, 0, 8}, fill), {{11, 19}, {19, 20}}},
-        {"settings read with the password at 276", with({7, 255, 5, 0, 0, 27, 0x10, 1, 0, 0, 8}, fill), {{15, 19}, {19, 20}}},
+        {"code table written to a controller",
+         with({1, 5, 255, 0, 0, 26, 0x00, 0, 0, 0, 8}, fill),
+         {{11, 19}, {19, 20}}},
+        {"settings read with the password at 276",
+         with({7, 255, 5, 0, 0, 27, 0x10, 1, 0, 0, 8}, fill),
+         {{15, 19}, {19, 20}}},
         {"cards at 1024", with({7, 255, 5, 0, 0, 27, 0x00, 4, 0, 0, 8}, fill), {}},
         {"reader's code table in FLASH", with({7, 255, 5, 0, 0, 15, 0xF8, 0, 8}, fill), {{9, 17}, {17, 18}}},
         {"reader settings after the code table", with({7, 255, 5, 0, 0, 15, 0x00, 1, 8}, fill), {}},
-        {"EEPROM password of a version 1 controller", with({1, 5, 255, 0, 0, 3, 12, 0, 8}, fill), {{13, 17}, {17, 18}}},
+        {"EEPROM password of a version 1 controller",
+         with({1, 5, 255, 0, 0, 3, 12, 0, 8}, fill),
+         {{13, 17}, {17, 18}}},
         {"EEPROM settings before it", with({7, 255, 5, 0, 0, 4, 0, 0, 8}, fill), {}},
         {"challenge", with({4, 255, 5, 0, 0, 9, 3}, fill), {{7, 15}, {15, 16}}},
         {"cipher check", with({4, 255, 5, 0, 0, 9, 26}, fill), {{7, 15}, {15, 16}}},
@@ -128,13 +134,15 @@ TEST(TraceMasking, ArdelV1PasswordPiecesAndUnlock) {
     EXPECT_EQ(trace::DescribeSent(writePassword, trace::Wire::ArdelV1),
               QStringLiteral("14 10 ** ** ** ** ** ** ** **"));
     const Bytes writeTimes{20, 0, 1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(trace::DescribeSent(writeTimes, trace::Wire::ArdelV1), QStringLiteral("14 00 01 02 03 04 05 06 07 08"));
+    EXPECT_EQ(trace::DescribeSent(writeTimes, trace::Wire::ArdelV1),
+              QStringLiteral("14 00 01 02 03 04 05 06 07 08"));
     const Bytes piece{19, 't', 'a', 'm', 'p', 'r', 'e', 'l', 0, 0x33};
     const Bytes askPassword{19, 24};
     const Bytes askTimes{19, 0};
     EXPECT_EQ(trace::DescribeReceived(piece, trace::Wire::ArdelV1, askPassword),
               QStringLiteral("13 ** ** ** ** ** ** ** ** **"));
-    EXPECT_TRUE(trace::DescribeReceived(piece, trace::Wire::ArdelV1, askTimes).contains(QStringLiteral("74")));
+    EXPECT_TRUE(
+        trace::DescribeReceived(piece, trace::Wire::ArdelV1, askTimes).contains(QStringLiteral("74")));
     EXPECT_TRUE(trace::DescribeReceived(piece, trace::Wire::ArdelV1, askPassword, trace::Masking::Nothing)
                     .contains(QStringLiteral("74")));
 }
