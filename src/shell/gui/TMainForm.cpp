@@ -191,7 +191,6 @@ QList<QWidget*> TMainForm::startupForms() {
 
 void TMainForm::startAudio(const AudioLibrary::Location& location) {
     audio_.start(*interaction_, location);
-    context_->audioState = audio_.state();
     TVyberZvukuForm::setAudio(&audio_, interaction_);
 }
 
@@ -285,7 +284,7 @@ void TMainForm::whenIdle(Done work) {
     worker_->whenIdle(std::move(work));
 }
 
-void TMainForm::runShellOperation(void (*operation)(DeviceContext&)) {
+void TMainForm::runShellOperation(bool (*operation)(DeviceContext&)) {
     runOperation(
         this,
         [operation](DeviceContext& ctx) {
