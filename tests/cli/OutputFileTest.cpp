@@ -79,7 +79,8 @@ TEST_F(OutputFile, FailedRt37SetLeavesTheListUntouched) {
     ASSERT_TRUE(before.contains("AutoOpen=30"));
 
     ASSERT_TRUE(demo->inject("late-answer:ms=0,count=5"));
-    ASSERT_TRUE(demo->inject("drop-answer:unit=14,count=1"));
+    // More lost answers than a query is repeated: the unit is given up.
+    ASSERT_TRUE(demo->inject("drop-answer:unit=14,count=50"));
     const Result set = run({"--list", list, "-o", list, "rt37", "set", "14", "AutoOpen=111"});
     EXPECT_EQ(set.code, ExitFailed) << set.out.toStdString();
     EXPECT_TRUE(set.complained(QStringLiteral("zůstal beze změny"))) << set.err.toStdString();
@@ -137,7 +138,7 @@ TEST_F(OutputFile, CutShortSearchKeepsTheFileUnlessAsked) {
     const QByteArray complete = readAll(list);
     ASSERT_TRUE(complete.contains("[Zarizeni 14]"));
 
-    demo->configurator.pullAfterMs = 700;
+    demo->configurator.pullAfterMs = 400;
     const Result cut = run({"search", "-o", list});
     EXPECT_EQ(cut.code, ExitFailed);
     EXPECT_TRUE(cut.complained("--partial-ok")) << cut.err.toStdString();
