@@ -70,10 +70,11 @@ bool allDone(const std::vector<UnitOutcome>& outcomes) {
     return std::all_of(outcomes.begin(), outcomes.end(), [](const UnitOutcome& o) { return o.done; });
 }
 
-// Reads the listed units at `indexes`; a unit whose read failed keeps the record it had.
-RunResult readListed(Session& s, bool prepareLink, std::span<const size_t> indexes) {
+// Reads the listed units at `indexes`; a unit whose read failed keeps the record it had in `before`
+// (the list as the command began). A unit that only the command's own search listed keeps what was
+// read of it (its name), not the bare entry the search made.
+RunResult readListed(Session& s, bool prepareLink, std::span<const size_t> indexes, const UnitList& before) {
     DeviceContext& ctx = s.context;
-    const UnitList before = ctx.units;
     RunResult r;
     r.units = ReadUnits(ctx, prepareLink, indexes);
     r.ok = allDone(r.units);
@@ -92,6 +93,7 @@ RunResult searchBus(Session& s, bool readFound) {
         r.listIncomplete = !r.ok;
         return r;
     }
+    const UnitList before = ctx.units;
     if (!FastSearch(ctx, 1, 255)) {
         r.listIncomplete = true;
         return r;
@@ -101,7 +103,7 @@ RunResult searchBus(Session& s, bool readFound) {
         return r;
     }
     ctx.clock.sleepMs(500);
-    return readListed(s, false, allIndexes(ctx.units));
+    return readListed(s, false, allIndexes(ctx.units), before);
 }
 
 int search(Session& s, const QStringList& args) {
@@ -120,6 +122,7 @@ int read(Session& s, const QStringList& args) {
     if (!PrepareDeviceRun(s))
         return ExitFailed;
     DeviceContext& ctx = s.context;
+    const UnitList before = ctx.units;
     const bool listed = !ctx.units.empty();
     if (!listed) {
         // Nothing listed yet: the bus is searched first, as "Prohledat" does.
@@ -133,7 +136,7 @@ int read(Session& s, const QStringList& args) {
     std::vector<size_t> indexes;
     if (!indexesOf(s, args, indexes))
         return ExitUsage;
-    const RunResult r = readListed(s, listed, indexes);
+    const RunResult r = readListed(s, listed, indexes, before);
     printOutcomes(s, r.units, "přečteno", "nepřečteno");
     return FinishRun(s, r);
 }

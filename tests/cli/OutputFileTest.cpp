@@ -212,5 +212,14 @@ TEST_F(OutputFile, PasswordFromStandardInputForEveryCommand) {
     EXPECT_TRUE(missing.complained(QStringLiteral("Na standardním vstupu chybí heslo")));
 }
 
+// Units that a search found and whose reading went only part of the way (their type has no reader
+// here yet) keep the name they answered with, in the list and in the file.
+TEST_F(OutputFile, SearchKeepsTheNamesTheUnitsAnswered) {
+    const QString list = path("found.seznam");
+    const Result found = run({"search", "-o", list});
+    EXPECT_TRUE(found.out.contains("1 Hlavni vstup")) << found.out.toStdString();
+    EXPECT_TRUE(readAll(list).contains("Popis=Hlavni vstup"));
+}
+
 } // namespace
 } // namespace vesk::cli
