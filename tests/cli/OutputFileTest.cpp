@@ -90,9 +90,10 @@ TEST_F(OutputFile, FailedRt37SetLeavesTheListUntouched) {
     EXPECT_TRUE(show.out.contains("AutoOpen=30")) << show.out.toStdString();
 }
 
-TEST_F(OutputFile, FailedSingleUnitCommandsLeaveTheFileUntouched) {
+TEST_F(OutputFile, FailedCommandsLeaveTheFileUntouched) {
     const QString list = searchedList("L.seznam");
-    const QByteArray before = readAll(list);
+    const QString out = path("out.seznam");
+    const QByteArray before = "[Zarizeni 200]\r\nTyp=47\r\n";
     ASSERT_TRUE(demo->inject("silent:unit=14"));
     const struct {
         QStringList args;
@@ -101,12 +102,14 @@ TEST_F(OutputFile, FailedSingleUnitCommandsLeaveTheFileUntouched) {
         {{"rt37", "set", "14", "sndOpen=5"}},
         {{"read", "14"}},
         {{"login", "14"}},
+        {{"write", "14"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const Result r = run(QStringList{"--list", list, "-o", list} + c.args);
+        writeFile(out, before);
+        const Result r = run(QStringList{"--list", list, "-o", out} + c.args);
         EXPECT_EQ(r.code, ExitFailed);
-        EXPECT_EQ(readAll(list), before);
+        EXPECT_EQ(readAll(out), before);
     }
     ASSERT_TRUE(demo->inject("silent:unit=14,on=0"));
 }
@@ -137,7 +140,8 @@ TEST_F(OutputFile, CutShortSearchKeepsTheFileUnlessAsked) {
     const QByteArray complete = readAll(list);
     ASSERT_TRUE(complete.contains("[Zarizeni 14]"));
 
-    demo->configurator.pullAfterMs = 700;
+    // Pulled when the scan has passed ID 9 and not yet reached 14.
+    demo->configurator.pullAfterMs = 400;
     const Result cut = run({"search", "-o", list});
     EXPECT_EQ(cut.code, ExitFailed);
     EXPECT_TRUE(cut.complained("--partial-ok")) << cut.err.toStdString();
