@@ -107,7 +107,8 @@ RunResult searchBus(Session& s, bool readFound) {
 
 int search(Session& s, const QStringList& args) {
     if (!args.isEmpty()) {
-        s.printError(QStringLiteral("Použití: veskctl search [--fast|--step] [-o SOUBOR.seznam] [--partial-ok]"));
+        s.printError(
+            QStringLiteral("Použití: veskctl search [--fast|--step] [-o SOUBOR.seznam] [--partial-ok]"));
         return ExitUsage;
     }
     if (!PrepareDeviceRun(s))

@@ -72,7 +72,8 @@ std::optional<size_t> UnitIndex(Session& s, int id) {
     return ctx.units.size() - 1;
 }
 
-void KeepRecordsOfFailedUnits(UnitList& units, const UnitList& before, const std::vector<UnitOutcome>& outcomes) {
+void KeepRecordsOfFailedUnits(UnitList& units, const UnitList& before,
+                              const std::vector<UnitOutcome>& outcomes) {
     for (const UnitOutcome& o : outcomes) {
         if (o.done || o.index >= units.size())
             continue;
@@ -92,7 +93,8 @@ int FinishRun(Session& s, const RunResult& r) {
                          .arg(path));
         return ExitFailed;
     }
-    const bool anyDone = std::any_of(r.units.begin(), r.units.end(), [](const UnitOutcome& o) { return o.done; });
+    const bool anyDone =
+        std::any_of(r.units.begin(), r.units.end(), [](const UnitOutcome& o) { return o.done; });
     if (!r.ok && !r.listIncomplete && !anyDone) {
         s.printError(QStringLiteral("Příkaz se nezdařil: soubor %1 zůstal beze změny").arg(path));
         return ExitFailed;
@@ -107,7 +109,8 @@ int FinishRun(Session& s, const RunResult& r) {
         if (!o.done)
             stale << (o.index < units.size() ? unitListLine(units[o.index]) : QString::number(o.id));
     if (!stale.isEmpty())
-        s.printError(QStringLiteral("V souboru %1 nejsou aktuální: %2").arg(path, stale.join(QStringLiteral(", "))));
+        s.printError(
+            QStringLiteral("V souboru %1 nejsou aktuální: %2").arg(path, stale.join(QStringLiteral(", "))));
     return code;
 }
 

@@ -30,14 +30,15 @@ std::optional<size_t> UnitIndex(Session& session, int id);
 
 // How a device command ended, for the list that -o saves.
 struct RunResult {
-    bool ok = false;                 // everything asked for was done
-    bool listIncomplete = false;     // a search that did not run to its end: units may be missing
-    std::vector<UnitOutcome> units;  // a command over several units: what each achieved
+    bool ok = false;                // everything asked for was done
+    bool listIncomplete = false;    // a search that did not run to its end: units may be missing
+    std::vector<UnitOutcome> units; // a command over several units: what each achieved
 };
 
 // A multi-unit command saves only what succeeded: every unit whose work failed gets back the record
 // it had in `before` (the list as the work began; none when it was not listed then).
-void KeepRecordsOfFailedUnits(UnitList& units, const UnitList& before, const std::vector<UnitOutcome>& outcomes);
+void KeepRecordsOfFailedUnits(UnitList& units, const UnitList& before,
+                              const std::vector<UnitOutcome>& outcomes);
 
 // The exit code, after saving the list to -o when that holds nothing the units did not confirm. The
 // user named the file, so it is replaced (atomically) without a question. A command that failed

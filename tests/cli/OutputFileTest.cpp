@@ -98,10 +98,7 @@ TEST_F(OutputFile, FailedCommandsLeaveTheFileUntouched) {
     const struct {
         QStringList args;
     } cases[] = {
-        {{"rt37", "show", "14"}},
-        {{"rt37", "set", "14", "sndOpen=5"}},
-        {{"read", "14"}},
-        {{"login", "14"}},
+        {{"rt37", "show", "14"}}, {{"rt37", "set", "14", "sndOpen=5"}}, {{"read", "14"}}, {{"login", "14"}},
         {{"write", "14"}},
     };
     for (const auto& c : cases) {
@@ -177,7 +174,8 @@ TEST_F(OutputFile, EveryCommandOverwritesTheNamedFile) {
 TEST_F(OutputFile, NumbersReadTheSameInEveryCommand) {
     const Result decimal = run({"--adapter", "Pristupovy system v.2", "ardel2015", "read", "400", "16"});
     ASSERT_EQ(decimal.code, ExitOk) << decimal.err.toStdString();
-    const Result leadingZero = run({"--adapter", "Pristupovy system v.2", "ardel2015", "read", "0400", "016"});
+    const Result leadingZero =
+        run({"--adapter", "Pristupovy system v.2", "ardel2015", "read", "0400", "016"});
     EXPECT_EQ(leadingZero.out, decimal.out);
     const Result hex = run({"--adapter", "Pristupovy system v.2", "ardel2015", "read", "0x190", "$10"});
     EXPECT_EQ(hex.out, decimal.out);
