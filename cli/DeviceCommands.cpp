@@ -71,10 +71,12 @@ bool allDone(const std::vector<UnitOutcome>& outcomes) {
 }
 
 // Reads the listed units at `indexes`; a unit whose read failed keeps the record it had.
-RunResult readListed(Session& s, bool prepareLink, std::span<const size_t> indexes) {
+RunResult readListed(Session& s, bool prepareLink, std::span<const size_t> indexes,
+                     ListSearch search = ListSearch::None) {
     DeviceContext& ctx = s.context;
     const UnitList before = ctx.units;
     RunResult r;
+    r.search = search;
     r.units = ReadUnits(ctx, prepareLink, indexes);
     r.ok = allDone(r.units);
     KeepRecordsOfFailedUnits(ctx.units, before, r.units);
@@ -90,19 +92,20 @@ RunResult searchBus(Session& s, bool readFound) {
     if (ctx.link.adapterKind() != AdapterConfigurator || s.options.step) {
         StepSearchAndRead(ctx);
         r.ok = ctx.resultFlag;
-        r.listIncomplete = !r.ok;
+        r.search = r.ok ? ListSearch::Complete : ListSearch::CutShort;
         return r;
     }
     if (!FastSearch(ctx, 1, 255)) {
-        r.listIncomplete = true;
+        r.search = ListSearch::CutShort;
         return r;
     }
+    r.search = ListSearch::Complete;
     if (!readFound) {
         r.ok = true;
         return r;
     }
     ctx.clock.sleepMs(500);
-    return readListed(s, false, allIndexes(ctx.units));
+    return readListed(s, false, allIndexes(ctx.units), ListSearch::Complete);
 }
 
 int search(Session& s, const QStringList& args) {
@@ -135,7 +138,7 @@ int read(Session& s, const QStringList& args) {
     std::vector<size_t> indexes;
     if (!indexesOf(s, args, indexes))
         return ExitUsage;
-    const RunResult r = readListed(s, listed, indexes);
+    const RunResult r = readListed(s, listed, indexes, listed ? ListSearch::None : ListSearch::Complete);
     printOutcomes(s, r.units, "přečteno", "nepřečteno");
     return FinishRun(s, r);
 }
@@ -206,7 +209,7 @@ int endConfig(Session& s, const QStringList& args) {
     DeviceContext& ctx = s.context;
     // Without a saved list the configurator finds the units first.
     if (ctx.units.empty() && ctx.link.adapterKind() == AdapterConfigurator && !FastSearch(ctx, 1, 255))
-        return FinishRun(s, RunResult{false, true, {}});
+        return FinishRun(s, RunResult{false, ListSearch::CutShort, {}});
     EndConfigAllUnits(ctx);
     s.print(DeviceContext::accessLevelText(ctx.accessLevel()));
     return FinishRun(s, ctx.resultFlag);

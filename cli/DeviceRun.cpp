@@ -87,7 +87,8 @@ int FinishRun(Session& s, const RunResult& r) {
     const QString& path = s.options.outputPath;
     if (path.isEmpty())
         return code;
-    if (r.listIncomplete && !s.options.partialOk) {
+    const bool cutShort = r.search == ListSearch::CutShort;
+    if (cutShort && !s.options.partialOk) {
         s.printError(QStringLiteral("Hledání neproběhlo celé, seznam nemusí být úplný: soubor %1 zůstal beze "
                                     "změny (neúplný seznam uloží volba --partial-ok)")
                          .arg(path));
@@ -95,14 +96,14 @@ int FinishRun(Session& s, const RunResult& r) {
     }
     const bool anyDone =
         std::any_of(r.units.begin(), r.units.end(), [](const UnitOutcome& o) { return o.done; });
-    if (!r.ok && !r.listIncomplete && !anyDone) {
+    if (!r.ok && r.search == ListSearch::None && !anyDone) {
         s.printError(QStringLiteral("Příkaz se nezdařil: soubor %1 zůstal beze změny").arg(path));
         return ExitFailed;
     }
     const UnitList& units = s.context.units;
     if (saveUnitList(units, path, s.context.ui) != FileOutcome::Done)
         return ExitFailed;
-    if (r.listIncomplete)
+    if (cutShort)
         s.printError(QStringLiteral("Neúplný seznam uložen do souboru %1").arg(path));
     QStringList stale;
     for (const UnitOutcome& o : r.units)

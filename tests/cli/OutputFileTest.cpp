@@ -130,6 +130,20 @@ TEST_F(OutputFile, MultiUnitCommandSavesWhatSucceededAndNamesTheRest) {
     EXPECT_TRUE(saved.contains("[Zarizeni 5]"));
 }
 
+// A search that ran to its end has found the list, even when no unit could be read afterwards.
+TEST_F(OutputFile, CompleteSearchSavesTheListItFound) {
+    const QString out = path("out.seznam");
+    writeFile(out, "[Zarizeni 200]\r\nTyp=47\r\n");
+    ASSERT_TRUE(demo->inject("silent:unit=14")); // the one type whose reading is built
+    const Result r = run({"--no-stop", "search", "-o", out});
+    ASSERT_TRUE(demo->inject("silent:unit=14,on=0"));
+    EXPECT_EQ(r.code, ExitFailed);
+    const QByteArray saved = readAll(out);
+    EXPECT_TRUE(saved.contains("[Zarizeni 1]") && saved.contains("[Zarizeni 12]")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("[Zarizeni 200]"));
+    EXPECT_TRUE(r.complained(QStringLiteral("nejsou aktuální: 1 ")));
+}
+
 // The adapter pulled out in the middle of a search: the list found so far is partial and its
 // names are type names, so it replaces no file unless asked to.
 TEST_F(OutputFile, CutShortSearchKeepsTheFileUnlessAsked) {
