@@ -37,10 +37,10 @@ struct FieldSpec {
     int32_t max = 0;  // range of the stored number
     int decimals = 0; // the stored number is the shown one × 10^decimals (tenths of a second: 1)
     NumberForm form = NumberForm::Decimal;
-    int hexDigits = 2;             // shown digits of a hexadecimal number (at least)
-    QString message;               // replaces the range message when set
-    QString control;               // the window control (its objectName)
-    std::vector<FieldBit> bits;    // check boxes instead of one control
+    int hexDigits = 2;          // shown digits of a hexadecimal number (at least)
+    QString message;            // replaces the range message when set
+    QString control;            // the window control (its objectName)
+    std::vector<FieldBit> bits; // check boxes instead of one control
 };
 
 // A typed value in stored units, or the message that refuses it.
@@ -117,15 +117,21 @@ public:
         return *this;
     }
 
-    FieldTable& decimals(int d) { return last([d](FieldType& f) { f.decimals = d; }); }
+    FieldTable& decimals(int d) {
+        return last([d](FieldType& f) { f.decimals = d; });
+    }
     FieldTable& hex(int digits) {
         return last([digits](FieldType& f) {
             f.form = NumberForm::Hex;
             f.hexDigits = digits;
         });
     }
-    FieldTable& control(const QString& name) { return last([&](FieldType& f) { f.control = name; }); }
-    FieldTable& message(const QString& text) { return last([&](FieldType& f) { f.message = text; }); }
+    FieldTable& control(const QString& name) {
+        return last([&](FieldType& f) { f.control = name; });
+    }
+    FieldTable& message(const QString& text) {
+        return last([&](FieldType& f) { f.message = text; });
+    }
 
     const std::vector<FieldType>& fields() const { return fields_; }
     // The field with this key, without regard to case; nullptr when none.

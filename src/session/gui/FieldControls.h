@@ -22,7 +22,8 @@ void applyFieldRange(QWidget& form, const FieldSpec& field);
 void showFieldValue(QWidget& form, const FieldSpec& field, int32_t stored);
 // The field's value from its control; nothing after the field's message was shown and the control
 // focused. A field whose control the form lacks gives `current`.
-std::optional<int32_t> takeFieldValue(QWidget& form, const FieldSpec& field, Interaction& ui, int32_t current);
+std::optional<int32_t> takeFieldValue(QWidget& form, const FieldSpec& field, Interaction& ui,
+                                      int32_t current);
 
 template <class R> void applyFieldRanges(QWidget& form, const FieldTable<R>& table) {
     for (const auto& f : table.fields())
