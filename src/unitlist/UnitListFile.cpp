@@ -27,16 +27,17 @@ const TypeSettings* settingsToWrite(const TSeznamZarizeni& unit, const UnitTypeE
     return scratch.get();
 }
 
-// A text file holds no control characters but tabs and line ends, save a stray one; binary data
-// hold about one byte in nine.
+// A text file holds no control characters but tabs and line ends, save a stray one (which reading
+// drops); binary data hold about one byte in nine. A few bytes of anything are left to the parser.
 bool looksBinary(QByteArrayView bytes) {
+    constexpr qsizetype kStray = 16;
     qsizetype control = 0;
     for (const char c : bytes) {
         const auto b = static_cast<uint8_t>(c);
         if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
             ++control;
     }
-    return control * 20 > bytes.size();
+    return control > kStray && control * 20 > bytes.size();
 }
 
 std::vector<std::pair<int, QString>> undecodedKeys(const IniFile& ini, const UnitList& list) {
