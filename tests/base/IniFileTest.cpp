@@ -140,6 +140,43 @@ TEST(IniFile, FirstKeyWinsAndRewritingKeepsThePlace) {
     EXPECT_EQ(ini.keysMissingFrom("S", other), QStringList({"B", "D"}));
 }
 
+// A section written from scratch is indexed in one go when it is next read; until then a key
+// written twice must still end up once, in its first place, with its last value.
+TEST(IniFile, KeysWrittenTwiceBeforeAnyReadStayOne) {
+    IniFile ini;
+    ini.writeString("S", "A", "1");
+    ini.writeString("S", "B", "2");
+    ini.writeString("S", "a", "3");
+    ini.writeString("T", "X", "x");
+    ini.writeString("S", "C", "4");
+    ini.writeString("S", "b", "5");
+    EXPECT_EQ(ini.keys("S"), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(ini.readString("S", "a"), "3");
+    // Written after a read: looked up in the index, then appended or rewritten.
+    ini.writeString("S", "c", "6");
+    ini.writeString("S", "D", "7");
+    ini.writeString("S", "d", "8");
+    ini.deleteKey("S", "B");
+    ini.writeString("S", "E", "9");
+    EXPECT_EQ(ini.serialize(IniFile::LineEnding::Lf), QByteArray("[S]\nA=3\nC=6\nD=8\nE=9\n\n[T]\nX=x\n"));
+
+    // Many keys in a row, every tenth written again: each once, with its second value.
+    IniFile big;
+    for (int i = 0; i < 5000; ++i) {
+        big.writeInteger("K", QStringLiteral("Karta%1").arg(i), i);
+        if (i % 10 == 9)
+            big.writeInteger("K", QStringLiteral("KARTA%1").arg(i - 5), -i);
+    }
+    const QStringList keys = big.keys("K");
+    ASSERT_EQ(keys.size(), 5000);
+    EXPECT_EQ(keys[4], "Karta4");
+    EXPECT_EQ(big.readInteger("K", "karta4", 0), -9);
+    EXPECT_EQ(big.readInteger("K", "Karta5", 0), 5);
+    IniFile reread;
+    reread.parse(big.serialize());
+    EXPECT_EQ(reread.serialize(), big.serialize());
+}
+
 TEST(IniFile, AtomicSaveWithOwnerOnlyMode) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.seznam");
