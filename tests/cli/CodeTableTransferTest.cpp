@@ -87,6 +87,36 @@ TEST_F(CodeTableTransfer, NewTableWrittenToAControllerReadsBackTheSame) {
     }
 }
 
+// The program prints a table as 512 hexadecimal digits; that text saved as a file is the same table,
+// not 512 bytes of ASCII of which the first 256 would be written. A longer binary file is used
+// with a warning.
+TEST_F(CodeTableTransfer, TextFormAndLongerFiles) {
+    const QString fresh = path("fresh.CodeTable");
+    ASSERT_EQ(run({"codetable", "new", fresh}), ExitOk);
+    const QByteArray table = readAll(fresh);
+    const QString text = path("text.CodeTable");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(table.toHex().toUpper() + "\n");
+    }
+    std::string err;
+    ASSERT_EQ(run({"codetable", "write", "2", text}, &err), ExitOk) << err;
+    EXPECT_EQ(err.find("delší"), std::string::npos) << err;
+    const QString back = path("back.CodeTable");
+    ASSERT_EQ(run({"--code-table", fresh, "codetable", "read", "2", back}, &err), ExitOk) << err;
+    EXPECT_EQ(readAll(back), table);
+
+    const QString longer = path("longer.CodeTable");
+    {
+        QFile f(longer);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(table + QByteArray(44, '\0'));
+    }
+    ASSERT_EQ(run({"--code-table", fresh, "codetable", "write", "2", longer}, &err), ExitOk) << err;
+    EXPECT_NE(err.find("je delší než šifrovací tabulka (300 bajtů)"), std::string::npos) << err;
+}
+
 TEST_F(CodeTableTransfer, ReadIntoAnExistingFileAsksOnce) {
     const QString file = path("t.CodeTable");
     ASSERT_EQ(run({"codetable", "new", file}), ExitOk);
