@@ -1,6 +1,7 @@
 // Code tables of the demo's controllers written and read back with veskctl. The installation is
 // served on a pty, as vesk-sim serves it, so that it outlives each run of veskctl.
 
+#include "support/TestFiles.h"
 #include "cipher/FactorySettings.h"
 #include "cli/Cli.h"
 #include "cli/Session.h"
@@ -19,10 +20,7 @@
 namespace vesk::cli {
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::FileBytes;
 
 class CodeTableTransfer : public ::testing::Test {
 protected:
@@ -69,7 +67,7 @@ TEST_F(CodeTableTransfer, NewTableWrittenToAControllerReadsBackTheSame) {
         const QString before = path("before.CodeTable");
         QFile::remove(before);
         ASSERT_EQ(run({"codetable", "read", id, before}, &err), ExitOk) << err;
-        EXPECT_EQ(readAll(before), factory);
+        EXPECT_EQ(FileBytes(before), factory);
 
         const QString fresh = path("fresh.CodeTable");
         QFile::remove(fresh);
@@ -83,7 +81,7 @@ TEST_F(CodeTableTransfer, NewTableWrittenToAControllerReadsBackTheSame) {
         EXPECT_NE(err.find("se nepodařilo přečíst: jednotka nedala úplný přístup"), std::string::npos) << err;
         EXPECT_FALSE(QFile::exists(back));
         ASSERT_EQ(run({"--code-table", fresh, "codetable", "read", id, back}, &err), ExitOk) << err;
-        EXPECT_EQ(readAll(back), readAll(fresh));
+        EXPECT_EQ(FileBytes(back), FileBytes(fresh));
     }
 }
 
@@ -93,7 +91,7 @@ TEST_F(CodeTableTransfer, NewTableWrittenToAControllerReadsBackTheSame) {
 TEST_F(CodeTableTransfer, TextFormAndLongerFiles) {
     const QString fresh = path("fresh.CodeTable");
     ASSERT_EQ(run({"codetable", "new", fresh}), ExitOk);
-    const QByteArray table = readAll(fresh);
+    const QByteArray table = FileBytes(fresh);
     const QString text = path("text.CodeTable");
     {
         QFile f(text);
@@ -105,7 +103,7 @@ TEST_F(CodeTableTransfer, TextFormAndLongerFiles) {
     EXPECT_EQ(err.find("delší"), std::string::npos) << err;
     const QString back = path("back.CodeTable");
     ASSERT_EQ(run({"--code-table", fresh, "codetable", "read", "2", back}, &err), ExitOk) << err;
-    EXPECT_EQ(readAll(back), table);
+    EXPECT_EQ(FileBytes(back), table);
 
     const QString longer = path("longer.CodeTable");
     {
@@ -122,7 +120,7 @@ TEST_F(CodeTableTransfer, ReadIntoAnExistingFileAsksOnce) {
     ASSERT_EQ(run({"codetable", "new", file}), ExitOk);
     std::string err;
     ASSERT_EQ(run({"codetable", "read", "2", file}, &err, "a\n"), ExitOk) << err;
-    EXPECT_EQ(readAll(file),
+    EXPECT_EQ(FileBytes(file),
               QByteArray(reinterpret_cast<const char*>(FactorySettings::current().codeTable.data()), 256));
 }
 
