@@ -283,7 +283,9 @@ template <class Name> int IniFile::findKey(const Section& s, Name key) const {
 
 void IniFile::reserveKeys(Section& s, size_t keys) {
     s.entries.reserve(s.entries.size() + keys);
-    s.index.reserve(s.entries.size() + keys);
+    // Keys written to an unindexed section are indexed in one go later, at their final count.
+    if (s.indexed > 0)
+        s.index.reserve(s.entries.size() + keys);
 }
 
 void IniFile::reserveKeys(const QString& section, qsizetype keys) {
