@@ -107,7 +107,15 @@ void IniFile::parseLine(QByteArrayView text, qsizetype begin, qsizetype end, Sec
         return sliceAt(base + (part.data() - raw.data()), part.size());
     };
     if (line.startsWith('[') && line.endsWith(']') && line.size() >= 2) {
-        current = &sectionFor(decodeUtf8KeepingBytes(trimmed(line.sliced(1, line.size() - 2))));
+        const QString name = decodeUtf8KeepingBytes(trimmed(line.sliced(1, line.size() - 2)));
+        // The unnamed section is that of the keys before the first header, and it is written
+        // without one: made by an empty header and left without keys, it would not come back
+        // from a save. Like the keys before any header, it is made when its first line comes.
+        if (name.isEmpty() && !findSection(name)) {
+            current = nullptr;
+            return;
+        }
+        current = &sectionFor(name);
         current->entries.reserve(current->entries.size() + linesOfSection(text.sliced(end)));
         return;
     }

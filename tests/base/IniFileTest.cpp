@@ -102,6 +102,30 @@ TEST(IniFile, ReadingCleansAsWritingDoes) {
     }
 }
 
+TEST(IniFile, SavedSectionsReadBackTheSame) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QStringList sections;
+    } cases[] = {
+        {"empty header before the first section", "[]\n[A]\nx=1\n", {"A"}},
+        {"blank header alone", "[ ]\n", {}},
+        {"empty header later, with a key", "[A]\n[]\ny=2\n", {"A", ""}},
+        {"keys before any header, then an empty one", "x=1\n[]\ny=2\n[A]\n", {"", "A"}},
+        {"named section without keys", "[A]\n[B]\nx=1\n", {"A", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile first;
+        first.parse(c.text);
+        EXPECT_EQ(first.sections(), c.sections);
+        IniFile second;
+        second.parse(first.serialize());
+        EXPECT_EQ(second.sections(), c.sections);
+        EXPECT_EQ(second.serialize(), first.serialize());
+    }
+}
+
 TEST(IniFile, BytesThatAreNotUtf8AreKeptAsTheyAre) {
     const QByteArray text = "[Zarizeni 14]\r\nHeslo=t\xE1mprel\xC8\r\nPopis=\xC4\x8Ct\xC4\x8D\r\n"
                             "N\xE1zev=\xED\xA0\x80\xF5\r\n";
