@@ -67,12 +67,13 @@ bool changeReaderIdOnBus(DeviceContext& ctx, size_t index, int newId, int type, 
     if (ctx.ui.ask(QStringLiteral("Nové ID úspěšně zavedeno\r\nChcete ho přidat do seznamu?"), Buttons::YesNo,
                    MessageKind::Information) != Answer::Yes)
         return false;
-    TSeznamZarizeni unit;
+    // The unit has left its old ID: its entry goes with it, settings and all, rather than a second
+    // entry with an empty record joining one that names an ID nobody answers at.
+    TSeznamZarizeni& unit = ctx.units[index];
     unit.id = newId;
-    unit.type = type;
-    if (const UnitTypeEntry* entry = UnitTypeRegistry::instance().find(type))
-        unit.settings = entry->newSettings();
-    ctx.units.append(std::move(unit));
+    if (!unit.settings)
+        if (const UnitTypeEntry* entry = UnitTypeRegistry::instance().find(type))
+            unit.settings = entry->newSettings();
     ctx.unitListChanged();
     return true;
 }

@@ -8,8 +8,8 @@ class DeviceContext;
 
 // "HW-ID" of the reader windows: gives the unit of the record at `index` the new ID (bus command
 // 24) while the jumper of its programming connector joins pins 3 and 4, after making sure that no
-// listed or connected unit has that ID. On success asks whether to list the new ID; true when a
-// record with the new ID and type was added.
+// listed or connected unit has that ID. On success asks whether to take the new ID into the list;
+// true when the record at `index` moved to it (with a settings record of `type` if it had none).
 bool ChangeIdByJumper(DeviceContext& ctx, size_t index, int newId, int type);
 
 // Change the bus ID of the selected Ardel controller (configurator only).
