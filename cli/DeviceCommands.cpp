@@ -141,8 +141,7 @@ bool indexesOf(Session& s, const QStringList& ids, std::vector<size_t>& out) {
 bool searchAndRead(Session& s) {
     DeviceContext& ctx = s.context;
     if (ctx.link.adapterKind() != AdapterConfigurator) {
-        StepSearchAndRead(ctx);
-        return ctx.resultFlag;
+        return StepSearchAndRead(ctx);
     }
     if (!FastSearch(ctx, 1, 255))
         return false;
@@ -164,8 +163,7 @@ int search(Session& s, const QStringList& args) {
     if (s.options.fast) {
         ok = FastSearch(ctx, 1, 255);
     } else if (s.options.step) {
-        StepSearchAndRead(ctx);
-        ok = ctx.resultFlag;
+        ok = StepSearchAndRead(ctx);
     } else {
         ok = searchAndRead(s);
     }
@@ -185,9 +183,9 @@ int read(Session& s, const QStringList& args) {
     if (!listed) {
         // Nothing listed yet: the bus is searched first, as "Prohledat" does.
         if (ctx.link.adapterKind() != AdapterConfigurator) {
-            StepSearchAndRead(ctx);
+            const bool ok = StepSearchAndRead(ctx);
             printList(s);
-            return finish(s, ctx.resultFlag);
+            return finish(s, ok);
         }
         if (!FastSearch(ctx, 1, 255))
             return finish(s, false);
@@ -291,9 +289,9 @@ int endConfig(Session& s, const QStringList& args) {
     // Without a saved list the configurator finds the units first.
     if (ctx.units.empty() && ctx.link.adapterKind() == AdapterConfigurator && !FastSearch(ctx, 1, 255))
         return finish(s, false);
-    EndConfigAllUnits(ctx);
+    const bool ok = EndConfigAllUnits(ctx);
     s.print(DeviceContext::accessLevelText(ctx.accessLevel()));
-    return finish(s, ctx.resultFlag);
+    return finish(s, ok);
 }
 
 // --- RT37 -----------------------------------------------------------------------------------

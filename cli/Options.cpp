@@ -120,6 +120,8 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
             options.partsGiven = options.cards = true;
         } else if (arg == QLatin1String("--records")) {
             options.partsGiven = options.records = true;
+        } else if (arg == QLatin1String("--trace-unmasked")) {
+            options.traceUnmasked = true;
         } else if (arg == QLatin1String("--auto-end")) {
             options.autoEnd = true;
         } else if (arg == QLatin1String("--no-stop")) {
@@ -164,6 +166,7 @@ QString UsageText() {
                                   "  --adapter TEXT|INDEX   adaptér podle popisu nebo pořadí v seznamu\n"
                                   "  --bluetooth ADRESA     řadič Ardel 2015 přes bluetooth\n"
                                   "  --trace SOUBOR         zapisovat komunikaci (hesla a klíče skryté)\n"
+                                  "  --trace-unmasked       stopa včetně hesel a klíčů (jen k ladění)\n"
                                   "  --password HESLO       aktuální heslo (viditelné v seznamu procesů;\n"
                                   "                         bezpečněji --password-file)\n"
                                   "  --password-file SOUBOR aktuální heslo z prvního řádku souboru\n"

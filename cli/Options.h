@@ -16,6 +16,7 @@ struct Options {
     QString adapter;                         // --adapter TEXT|INDEX (or bt:ADDRESS)
     QString bluetooth;                       // --bluetooth ADDRESS: a controller reached by radio
     QString tracePath;                       // --trace FILE
+    bool traceUnmasked = false;              // --trace-unmasked: passwords and keys in the trace too
     bool help = false;                       // -h, --help
 
     // Device actions.

@@ -52,13 +52,18 @@ void Session::printError(const QString& text) {
 bool Session::startTrace() {
     if (options.tracePath.isEmpty())
         return true;
-    trace_ = std::make_unique<LinkTraceFile>(options.tracePath, link);
+    const trace::Masking masking = options.traceUnmasked ? trace::Masking::Nothing : trace::Masking::Secrets;
+    trace_ = std::make_unique<LinkTraceFile>(options.tracePath, link, masking);
     if (!trace_->isOpen()) {
         printError(
             QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(options.tracePath, trace_->errorString()));
         trace_.reset();
         return false;
     }
+    if (options.traceUnmasked)
+        printError(QStringLiteral("Varování: stopa %1 obsahuje hesla, klíče a šifrovací tabulky v čitelné "
+                                  "podobě. Nikomu ji nedávejte a po použití ji smažte.")
+                       .arg(options.tracePath));
     link.setTrace(trace_.get());
     return true;
 }

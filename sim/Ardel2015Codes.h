@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/BusCodes.h"
 #include "sim/BusMessage.h"
 
 #include <QByteArray>
@@ -8,23 +9,8 @@
 #include <cstdint>
 #include <span>
 
-// Codes and byte helpers shared by the Ardel 2015 controller's source files.
+// Byte helpers shared by the Ardel 2015 controller's source files.
 namespace vesk::sim::ardel2015 {
-
-// Requests (type 1, byte 5).
-enum Command : uint8_t {
-    CmdEnterConfig = 1,
-    CmdPrepareMemory = 13,
-    CmdRecordsRead = 23,
-    CmdEraseRecords = 25,
-    CmdMemoryWrite = 26,
-    CmdMemoryRead = 27,
-};
-
-inline constexpr uint8_t kAccepted = 7;
-inline constexpr uint8_t kRefused = 61;
-inline constexpr uint8_t kProgress = 29;
-inline constexpr uint8_t kPrepareFailed = 0;
 
 inline uint8_t bcd(int n) {
     return static_cast<uint8_t>((n / 10) * 16 + n % 10);

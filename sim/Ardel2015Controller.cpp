@@ -11,20 +11,11 @@ using namespace ardel2015;
 
 namespace {
 
-// Short commands (type 3, byte 5) the controller answers in its own way.
-constexpr uint8_t kShortMemorySize = 11;
-
 // Type 4 messages from the PC: byte 5, byte 6.
-constexpr uint8_t kLoginCommand = 17;
-constexpr uint8_t kLoginSub = 5;
-constexpr size_t kLoginMessage = 24;
-constexpr uint8_t kLoginRefused = 8;
 constexpr uint8_t kClockSetCommand = 8;
 constexpr uint8_t kClockSetSub = 15;
 constexpr uint8_t kTextSub = 19;
 constexpr size_t kTextStart = 16;
-
-constexpr uint8_t kClockCode = 11;
 
 std::optional<int> fromBcd(uint8_t b) {
     if ((b >> 4) > 9 || (b & 0x0F) > 9)
@@ -265,7 +256,7 @@ bool Ardel2015Controller::enterConfig(const MessageView& m, UnitPort& port) {
         return true;
     }
     if (!remoteConfig() && !superMode()) {
-        answer(port, m, kRefused); // configuration only over the controller's own links
+        answer(port, m, kPasswordNeeded); // configuration only over the controller's own links
         return true;
     }
     return UnitFirmware::handleRequest(m, port);
@@ -298,8 +289,8 @@ bool Ardel2015Controller::handleLoginMessage(const MessageView& m, UnitPort& por
     }
     if (kind == kClockSetCommand && sub == kClockSetSub)
         return setClock(m, port);
-    if (!direct_ && !remoteConfig() && kind == kLoginCommand && sub == kLoginSub &&
-        m.size() == kLoginMessage) {
+    if (!direct_ && !remoteConfig() && kind == kBlockLength && sub == kCarriesPassword &&
+        m.size() == kBlockMessage) {
         // No password login through the configurator; the challenge is spent all the same.
         takeChallenge();
         ++stats_.refusedLogins;

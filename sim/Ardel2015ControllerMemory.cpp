@@ -78,7 +78,7 @@ bool Ardel2015Controller::writeMemory(const MessageView& m, UnitPort& port) {
     if (m.size() != size_t{n} + 12 || ((address + n - 1) & ~(kPageSize - 1)) != page)
         return false;
     if (level() < (page < kCardsAddress ? kLevelFull : kLevelCards)) {
-        answer(port, m, kRefused);
+        answer(port, m, kPasswordNeeded);
         return true;
     }
     Bytes piece(m.bytes().begin() + 11, m.bytes().begin() + 11 + n);
@@ -98,7 +98,7 @@ bool Ardel2015Controller::writeMemory(const MessageView& m, UnitPort& port) {
 void Ardel2015Controller::sendProgress(UnitPort& port, const MessageView& m, int totalMs, int steps) {
     for (int i = 1; i <= steps; ++i) {
         const uint8_t left[] = {static_cast<uint8_t>(255 - 255 * i / steps)};
-        answer(port, m, kProgress, left, totalMs * i / steps);
+        answer(port, m, kEraseProgress, left, totalMs * i / steps);
     }
 }
 

@@ -1,28 +1,13 @@
 #include "sim/ArdelV1BusFirmware.h"
 
 #include "cipher/Cipher.h"
+#include "sim/BusCodes.h"
 
 #include <algorithm>
 
 namespace vesk::sim {
 
 namespace {
-
-enum : uint8_t {
-    CmdEepromWrite = 3,
-    CmdEepromRead = 4,
-    CmdRestart = 11,
-    CmdRecordsRead = 23,
-    CmdMemoryWrite = 26,
-    CmdMemoryRead = 27,
-};
-constexpr uint8_t kShortMemorySize = 11;
-constexpr uint8_t kAccepted = 7;
-
-// Type 4 messages: byte 6 tells what they carry.
-constexpr uint8_t kCarriesPassword = 5;
-constexpr uint8_t kCarriesDoorCommand = 17;
-constexpr size_t kBlockMessage = 24; // [4, U, src, 24, 0, 17, what, 16 bytes, check]
 
 // Config1 (configuration block byte 6).
 constexpr size_t kConfig1 = 6;

@@ -1,6 +1,6 @@
 #include "sim/BootloaderSetup.h"
 
-#include "base/IniFile.h"
+#include "sim/SectionReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,82 +62,32 @@ BootloaderSetup BootloaderSetup::ardel2015() {
     return s;
 }
 
-namespace {
-
-class Keys {
-public:
-    Keys(const IniFile& ini, QString section, QString* error)
-        : ini_(ini), section_(std::move(section)), error_(error) {}
-
-    bool has(const QString& key) const { return ini_.valueExists(section_, key); }
-    QString text(const QString& key) const { return ini_.readString(section_, key); }
-
-    template <typename T> void integer(const QString& key, T& out, int64_t min, int64_t max) {
-        if (!has(key))
-            return;
-        int64_t v = 0;
-        if (!IniFile::parseInteger(text(key), v) || v < min || v > max)
-            return fail(key, QStringLiteral("a number %1..%2").arg(min).arg(max));
-        out = static_cast<T>(v);
-    }
-    void flag(const QString& key, bool& out) {
-        if (has(key))
-            out = ini_.readBool(section_, key, out);
-    }
-    void date(const QString& key, std::optional<QDate>& out) {
-        if (!has(key))
-            return;
-        const QString t = text(key);
-        if (t.compare(QStringLiteral("none"), Qt::CaseInsensitive) == 0) {
-            out.reset();
-            return;
-        }
-        const QDate d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
-        if (!d.isValid() || d.year() < 2000 || d.year() > 2255)
-            return fail(key, QStringLiteral("a date d.m.yyyy (2000-2255) or \"none\""));
-        out = d;
-    }
-    void fail(const QString& key, const QString& expected) {
-        if (error_ && error_->isEmpty())
-            *error_ = QStringLiteral("[%1] %2: expected %3").arg(section_, key, expected);
-        failed_ = true;
-    }
-    bool failed() const { return failed_; }
-
-private:
-    const IniFile& ini_;
-    QString section_;
-    QString* error_;
-    bool failed_ = false;
-};
-
-} // namespace
-
 bool readBootloaderSection(const IniFile& ini, const QString& section, const QString& baseDir,
                            BootloaderSetup& setup, QString* error) {
-    Keys k(ini, section, error);
-    k.flag(QStringLiteral("Present"), setup.present);
+    SectionReader k(ini, section, error);
+    setup.present = k.flag(QStringLiteral("Present"), setup.present);
     if (k.has(QStringLiteral("Identification")))
         setup.identification = k.text(QStringLiteral("Identification")).toLatin1();
-    k.integer(QStringLiteral("Answer"), setup.answer, 0, 255);
-    k.integer(QStringLiteral("WindowMs"), setup.windowMs, 1, 60000);
-    k.integer(QStringLiteral("AnswerMs"), setup.answerMs, 0, 60000);
-    k.integer(QStringLiteral("WriteMs"), setup.writeMs, 0, 60000);
-    k.integer(QStringLiteral("EepromWriteMs"), setup.eepromWriteMs, 0, 60000);
-    k.integer(QStringLiteral("EraseMs"), setup.eraseMs, 0, 600000);
-    k.date(QStringLiteral("FirmwareAfterUpdate"), setup.firmwareAfterUpdate);
-    k.flag(QStringLiteral("StaysInBootloader"), setup.faults.staysInBootloader);
-    k.integer(QStringLiteral("SilentBlock"), setup.faults.silentBlock, 0, 1 << 20);
-    k.integer(QStringLiteral("WrongAckBlock"), setup.faults.wrongAckBlock, 0, 1 << 20);
-    k.integer(QStringLiteral("WrongAck"), setup.faults.wrongAck, 0, 255);
-    k.integer(QStringLiteral("SilentEepromByte"), setup.faults.silentEepromByte, 0, 1 << 20);
-    k.integer(QStringLiteral("PullAfterBlocks"), setup.faults.pullAfterBlocks, 0, 1 << 20);
+    k.integerInto(QStringLiteral("Answer"), setup.answer, 0, 255);
+    k.integerInto(QStringLiteral("WindowMs"), setup.windowMs, 1, 60000);
+    k.integerInto(QStringLiteral("AnswerMs"), setup.answerMs, 0, 60000);
+    k.integerInto(QStringLiteral("WriteMs"), setup.writeMs, 0, 60000);
+    k.integerInto(QStringLiteral("EepromWriteMs"), setup.eepromWriteMs, 0, 60000);
+    k.integerInto(QStringLiteral("EraseMs"), setup.eraseMs, 0, 600000);
+    setup.firmwareAfterUpdate = k.date(QStringLiteral("FirmwareAfterUpdate"), setup.firmwareAfterUpdate);
+    setup.faults.staysInBootloader =
+        k.flag(QStringLiteral("StaysInBootloader"), setup.faults.staysInBootloader);
+    k.integerInto(QStringLiteral("SilentBlock"), setup.faults.silentBlock, 0, 1 << 20);
+    k.integerInto(QStringLiteral("WrongAckBlock"), setup.faults.wrongAckBlock, 0, 1 << 20);
+    k.integerInto(QStringLiteral("WrongAck"), setup.faults.wrongAck, 0, 255);
+    k.integerInto(QStringLiteral("SilentEepromByte"), setup.faults.silentEepromByte, 0, 1 << 20);
+    k.integerInto(QStringLiteral("PullAfterBlocks"), setup.faults.pullAfterBlocks, 0, 1 << 20);
     if (setup.kind == BootloaderKind::Ardel2015) {
         const auto words = static_cast<int64_t>(setup.flashSize / 2 - 1);
-        k.integer(QStringLiteral("Lowest"), setup.lowest, 0, words);
-        k.integer(QStringLiteral("Highest"), setup.highest, 0, words);
-        k.integer(QStringLiteral("BlockSize"), setup.reportedBlockSize, 0, 65535);
-        k.integer(QStringLiteral("GeometryBytes"), setup.geometryLength, 0, 13);
+        k.integerInto(QStringLiteral("Lowest"), setup.lowest, 0, words);
+        k.integerInto(QStringLiteral("Highest"), setup.highest, 0, words);
+        k.integerInto(QStringLiteral("BlockSize"), setup.reportedBlockSize, 0, 65535);
+        k.integerInto(QStringLiteral("GeometryBytes"), setup.geometryLength, 0, 13);
         if (setup.lowest > setup.highest)
             k.fail(QStringLiteral("Highest"), QStringLiteral("a word address not below Lowest"));
     }

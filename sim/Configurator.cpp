@@ -1,5 +1,7 @@
 #include "sim/Configurator.h"
 
+#include "sim/BusCodes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,7 +42,6 @@ enum Reply : uint8_t {
     RpReset = 255,
 };
 
-constexpr uint8_t kTypeAnswerCode = 10;
 constexpr size_t kBusHeader = 4; // [1, N + 4, 5, X] in front of a bus message
 constexpr size_t kSettingsSize = 16;
 
@@ -133,6 +134,11 @@ void Configurator::handleFrame(std::span<const uint8_t> f) {
     };
     switch (f[0]) {
     case FrReset:
+        if (int& n = installation_->configurator.unansweredResets; n != 0) {
+            if (n > 0)
+                --n;
+            return;
+        }
         reset();
         if (boot_.setup.present)
             boot_.restart(now()); // the firmware replies 255 when the bootloader lets it run
@@ -379,7 +385,7 @@ void Configurator::heard(const Bytes& msg, const UnitFirmware* from) {
         expectUntil_ = std::min(expectUntil_, now());
     if (m.type() == MsgBusy)
         expectUntil_ = std::max(expectUntil_, now() + m.code());
-    if (scanning_ && m.type() == MsgAnswer && m.code() == kTypeAnswerCode)
+    if (scanning_ && m.type() == MsgAnswer && m.code() == kTypeAnswer)
         ++scanFound_;
     enqueue(msg);
 }

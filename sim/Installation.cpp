@@ -1,8 +1,9 @@
 #include "sim/Installation.h"
 
-#include "cipher/FactorySettings.h"
 #include "base/IniFile.h"
+#include "cipher/FactorySettings.h"
 #include "sim/Ardel2015Controller.h"
+#include "sim/SectionReader.h"
 #include "sim/UnitCatalog.h"
 #include "sim/ReaderInterfaceFirmware.h"
 
@@ -17,83 +18,6 @@ namespace vesk::sim {
 namespace {
 
 constexpr qint64 kMaxImageFile = 16 * 1024 * 1024;
-
-// Reads keys of one section and collects the first error, naming the section and key.
-class SectionReader {
-public:
-    SectionReader(const IniFile& ini, QString section, QString* error)
-        : ini_(ini), section_(std::move(section)), error_(error) {}
-
-    bool has(const QString& key) const { return ini_.valueExists(section_, key); }
-    QString text(const QString& key, const QString& def = {}) const {
-        return ini_.readString(section_, key, def);
-    }
-
-    int integer(const QString& key, int def, int64_t min, int64_t max) {
-        if (!has(key))
-            return def;
-        int64_t v = 0;
-        if (!IniFile::parseInteger(text(key), v) || v < min || v > max) {
-            fail(key, QStringLiteral("a number %1..%2").arg(min).arg(max));
-            return def;
-        }
-        return static_cast<int>(v);
-    }
-    bool flag(const QString& key, bool def) { return has(key) ? ini_.readBool(section_, key, def) : def; }
-    double number(const QString& key, double def) { return ini_.readFloat(section_, key, def); }
-
-    std::optional<QDate> date(const QString& key, std::optional<QDate> def) {
-        if (!has(key))
-            return def;
-        const QString t = text(key);
-        if (t.compare(QStringLiteral("none"), Qt::CaseInsensitive) == 0)
-            return std::nullopt;
-        const QDate d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
-        if (!d.isValid() || d.year() < 2000 || d.year() > 2255) {
-            fail(key, QStringLiteral("a date d.m.yyyy (2000-2255) or \"none\""));
-            return def;
-        }
-        return d;
-    }
-
-    // Hexadecimal bytes; blanks between them are allowed.
-    std::optional<Bytes> hex(const QString& key) {
-        if (!has(key))
-            return std::nullopt;
-        QString t = text(key);
-        t.remove(u' ');
-        t.remove(u'\t');
-        Bytes out;
-        if (t.size() % 2 != 0) {
-            fail(key, QStringLiteral("hexadecimal bytes"));
-            return std::nullopt;
-        }
-        for (qsizetype i = 0; i < t.size(); i += 2) {
-            bool ok = false;
-            const uint v = t.mid(i, 2).toUInt(&ok, 16);
-            if (!ok) {
-                fail(key, QStringLiteral("hexadecimal bytes"));
-                return std::nullopt;
-            }
-            out.push_back(static_cast<uint8_t>(v));
-        }
-        return out;
-    }
-
-    void fail(const QString& key, const QString& expected) {
-        if (error_ && error_->isEmpty())
-            *error_ = QStringLiteral("[%1] %2: expected %3").arg(section_, key, expected);
-        failed_ = true;
-    }
-    bool failed() const { return failed_; }
-    const QString& section() const { return section_; }
-
-private:
-    const IniFile& ini_;
-    QString section_;
-    QString* error_;
-    bool failed_ = false;
-};
 
 // One memory image of a unit, already at its size: <Name>Fill, <Name>File, <Name>Data.
 bool readImage(SectionReader& r, const QString& name, Bytes& image, const QString& baseDir, bool& given) {
@@ -382,6 +306,7 @@ bool readInstallation(const IniFile& ini, const QString& baseDir, Installation& 
     cs.lineLowVolts = c.number(QStringLiteral("LineLowVolts"), cs.lineLowVolts);
     cs.unansweredMeasurements =
         c.integer(QStringLiteral("LineNoAnswer"), cs.unansweredMeasurements, -1, 1000000);
+    cs.unansweredResets = c.integer(QStringLiteral("ResetNoAnswer"), cs.unansweredResets, -1, 1000000);
     if (auto card = c.hex(QStringLiteral("Card")))
         cs.card = *card;
     if (c.failed())
@@ -509,6 +434,10 @@ bool Installation::inject(const QString& setup, QString* error) {
     }
     if (name == QLatin1String("short-line-d")) {
         shortOnLineD = on;
+        return true;
+    }
+    if (name == QLatin1String("silent-reset")) {
+        configurator.unansweredResets = count;
         return true;
     }
     if (name == QLatin1String("silent")) {

@@ -37,6 +37,8 @@ struct ConfiguratorSetup {
     double lineLowVolts = 0.3;
     // The next n line measurements get no reply; -1: none ever does.
     int unansweredMeasurements = 0;
+    // The next n resets get no reply (the configurator is still busy with the bus); -1: none ever.
+    int unansweredResets = 0;
     // Its bootloader; none: the default for the hardware version.
     std::optional<BootloaderSetup> bootloader;
 };

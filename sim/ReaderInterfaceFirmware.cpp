@@ -1,5 +1,7 @@
 #include "sim/ReaderInterfaceFirmware.h"
 
+#include "sim/BusCodes.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -7,13 +9,7 @@
 namespace vesk::sim {
 
 namespace {
-// Bus commands and short commands this unit answers beyond the common ones.
-constexpr uint8_t kEepromWrite = 3;
-constexpr uint8_t kEepromRead = 4;
-constexpr uint8_t kService = 12;
-constexpr uint8_t kFlashWrite = 14;
-constexpr uint8_t kFlashRead = 15;
-constexpr uint8_t kWritten = 7;
+// The short command that switches the relay.
 constexpr uint8_t kRelay = 128;
 
 // Service sub-commands.
@@ -132,16 +128,16 @@ bool ReaderInterfaceFirmware::enciphered() const {
 bool ReaderInterfaceFirmware::handleRequest(const MessageView& m, UnitPort& port) {
     const bool memory = inConfigMode() && enciphered();
     switch (m.code()) {
-    case kService:
+    case CmdPassThrough:
         return inConfigMode() && handleService(m, port);
-    case kEepromRead:
+    case CmdEepromRead:
         return memory ? readEnciphered(m, port, setup_.eeprom) : UnitFirmware::handleRequest(m, port);
-    case kFlashRead:
+    case CmdFlashRead:
         return memory ? readEnciphered(m, port, setup_.flash) : UnitFirmware::handleRequest(m, port);
-    case kEepromWrite:
-        return memory ? writeEnciphered(m, port, setup_.eeprom, eepromWrites_, kWritten)
+    case CmdEepromWrite:
+        return memory ? writeEnciphered(m, port, setup_.eeprom, eepromWrites_, kAccepted)
                       : UnitFirmware::handleRequest(m, port);
-    case kFlashWrite:
+    case CmdFlashWrite:
         // The empty write that closes a FLASH write only confirms.
         return memory && m.at(8) != 0
                    ? writeEnciphered(m, port, setup_.flash, flashWrites_, setup_.traits.flashWriteAnswerCode)
@@ -158,7 +154,7 @@ bool ReaderInterfaceFirmware::readEnciphered(const MessageView& m, UnitPort& por
     Bytes data{m.at(6), m.at(7), n};
     const Bytes part = encipheredSlice(image, m.u16(6), n, codeTable(), *loginKey());
     data.insert(data.end(), part.begin(), part.end());
-    const bool flash = m.code() == kFlashRead;
+    const bool flash = m.code() == CmdFlashRead;
     answer(port, m, m.code(), data, 0, flash ? m.seq() : 0);
     return true;
 }
@@ -166,7 +162,7 @@ bool ReaderInterfaceFirmware::readEnciphered(const MessageView& m, UnitPort& por
 bool ReaderInterfaceFirmware::writeEnciphered(const MessageView& m, UnitPort& port, Bytes& image,
                                               EncipheredWrites& writes, uint8_t answerCode) {
     const uint8_t n = m.at(8);
-    const bool flash = m.code() == kFlashWrite;
+    const bool flash = m.code() == CmdFlashWrite;
     // An EEPROM request carries a whole block of which the first n bytes count; a FLASH request
     // exactly n.
     if (flash ? m.size() != size_t{n} + 10 : m.size() < size_t{n} + 10)
@@ -193,13 +189,13 @@ bool ReaderInterfaceFirmware::handleService(const MessageView& m, UnitPort& port
     case kSerialRS232: {
         const bool plugged = m.at(6) == kSerial5V ? serialLoopback5V : serialLoopbackRS232;
         const uint8_t data[] = {m.at(6), static_cast<uint8_t>(plugged ? 0 : 1)};
-        answer(port, m, kService, data, kTestMs);
+        answer(port, m, CmdPassThrough, data, kTestMs);
         return true;
     }
     case kPiezo: {
         ++hardware_.piezoTests;
         const uint8_t data[] = {kPiezo};
-        answer(port, m, kService, data, kTestMs);
+        answer(port, m, CmdPassThrough, data, kTestMs);
         return true;
     }
     default:
@@ -219,7 +215,7 @@ void ReaderInterfaceFirmware::pinTest(const MessageView& m, UnitPort& port) {
         data[2] = static_cast<uint8_t>(found->kind);
         data[3] = other;
     }
-    answer(port, m, kService, data, kTestMs);
+    answer(port, m, CmdPassThrough, data, kTestMs);
 }
 
 bool ReaderInterfaceFirmware::handleShortCommand(uint8_t command, uint8_t value, const MessageView& m,

@@ -1,5 +1,6 @@
 #include "base/FieldParsers.h"
 
+#include "base/IniFile.h"
 #include "base/RangeValue.h"
 
 #include <algorithm>
@@ -20,10 +21,27 @@ int hexValue(QChar c) {
 
 } // namespace
 
-bool parseByteList(QStringView text, std::span<uint8_t> out) {
-    if (text.isEmpty())
-        return false;
+namespace {
+// The byte a non-empty field gives under the rule; nullopt when the field fails the whole text.
+std::optional<uint8_t> byteListField(QStringView field, ByteListRule rule) {
+    if (rule == ByteListRule::Stored) {
+        int64_t v = 0;
+        const bool ok = IniFile::parseInteger(field.toString(), v) && v >= -128 && v <= 127;
+        return ok ? static_cast<uint8_t>(static_cast<int8_t>(v)) : uint8_t{0};
+    }
+    if (field.contains(u' '))
+        return std::nullopt;
+    const std::optional<int32_t> v = parseRangeInt(field, false);
+    if (!v)
+        return std::nullopt;
+    return static_cast<uint8_t>(*v & 0xFF);
+}
+} // namespace
+
+bool parseByteList(QStringView text, std::span<uint8_t> out, ByteListRule rule) {
     std::fill(out.begin(), out.end(), uint8_t{0});
+    if (text.isEmpty())
+        return rule == ByteListRule::Stored;
     qsizetype start = 0;
     for (size_t i = 0; i < out.size() && start <= text.size(); ++i) {
         qsizetype comma = text.indexOf(u',', start);
@@ -33,12 +51,10 @@ bool parseByteList(QStringView text, std::span<uint8_t> out) {
         start = comma + 1;
         if (field.isEmpty())
             continue;
-        if (field.contains(u' '))
+        const std::optional<uint8_t> byte = byteListField(field, rule);
+        if (!byte)
             return false;
-        const std::optional<int32_t> v = parseRangeInt(field, false);
-        if (!v)
-            return false;
-        out[i] = static_cast<uint8_t>(*v & 0xFF);
+        out[i] = *byte;
     }
     return true;
 }

@@ -11,11 +11,19 @@ namespace vesk {
 // Parsers of the short byte fields that the unit windows type in: comma lists, bus messages in
 // hexadecimal and digit strings. The text is the user's; nothing is written past `out`.
 
-// Comma-separated integers into out.size() bytes. An empty text fails. Field i lies between
-// the (i-1)-th and the i-th comma; an empty or missing field gives 0, a field that is not a
-// decimal integer (blanks around it allowed) fails; the low 8 bits of each value are stored and
-// fields beyond out.size() are ignored. The ranges the messages state are not enforced.
-bool parseByteList(QStringView text, std::span<uint8_t> out);
+// Comma-separated integers into out.size() bytes. Field i lies between the (i-1)-th and the i-th
+// comma; an empty or missing field gives 0 and fields beyond out.size() are ignored. What else a
+// field may be depends on where the text comes from:
+enum class ByteListRule {
+    // Typed into a window: an empty text fails, and so does a field that is not a decimal integer
+    // (blanks around it allowed); the low 8 bits of each value are stored. The ranges the messages
+    // state are not enforced.
+    Typed,
+    // Read from a file (signed bytes): never fails; a field that is not an integer from -128 to 127
+    // (decimal, or hexadecimal with "0x" or "$") gives 0 and the next fields are still read.
+    Stored,
+};
+bool parseByteList(QStringView text, std::span<uint8_t> out, ByteListRule rule = ByteListRule::Typed);
 
 enum class HexMessageResult { Ok, BadHex, BadLength };
 

@@ -11,10 +11,6 @@ class DeviceContext;
 
 // What the direct-link paths share among their files.
 namespace direct {
-constexpr uint8_t kShortLevel = 5;     // short command: report (or ask for) the access level
-constexpr uint8_t kShortChallenge = 3; // short command: send a challenge
-constexpr uint8_t kLoginCommand = 17;
-constexpr int kLevelSuperMode = 90;
 
 bool validIndex(const DeviceContext& ctx, size_t index);
 // The card capacity, the configuration (with ConfigCB) and, for a record without one, the code

@@ -155,7 +155,8 @@ void EndConfigDirect(DeviceContext& ctx, size_t index) {
         ReinitialiseBluetooth(ctx, index);
         if (ctx.link.adapterKind() == AdapterArdel2015Usb)
             ctx.link.purge();
-        ArdelLink(ctx.link, ctx.bus, ctx.ui).ArdelShortCommand(ctx.units[index].id, kShortLevel, 0);
+        ArdelLink(ctx.link, ctx.bus, ctx.ui)
+            .ArdelShortCommand(ctx.units[index].id, bus::shortcmd::kLevel, bus::shortcmd::kEndConfiguration);
     }
     ctx.setAccessLevel(0);
 }
@@ -170,7 +171,8 @@ void EndConfigAllUnitsDirect(DeviceContext& ctx) {
             if (!ctx.bluetooth.connectListed(ctx.units[i].btAddress))
                 continue;
             ctx.selectedUnit = i;
-            ArdelLink(ctx.link, ctx.bus, ctx.ui).ArdelShortCommand(ctx.units[i].id, kShortLevel, 0);
+            ArdelLink(ctx.link, ctx.bus, ctx.ui)
+                .ArdelShortCommand(ctx.units[i].id, bus::shortcmd::kLevel, bus::shortcmd::kEndConfiguration);
             ctx.bluetooth.closeSocket();
         }
         ctx.bluetooth.closeSocket();
@@ -178,10 +180,9 @@ void EndConfigAllUnitsDirect(DeviceContext& ctx) {
     ctx.setAccessLevel(0);
 }
 
-void WriteAllUnitsArdel2015Usb(DeviceContext& ctx) {
-    ctx.resultFlag = false;
+bool WriteAllUnitsArdel2015Usb(DeviceContext& ctx) {
     if (!ctx.devices.FindHardware() || ctx.units.empty())
-        return;
+        return false;
     DeviceListTimerOff timerOff(ctx);
     const size_t index = selectedOrFirst(ctx);
     bool all = true;
@@ -198,12 +199,13 @@ void WriteAllUnitsArdel2015Usb(DeviceContext& ctx) {
             continue;
         const Flow flow = writePart(ctx, index, step.part, QString::fromUtf8(step.question));
         if (flow == Flow::Abort)
-            return;
+            return false;
         all = all && flow == Flow::Done;
     }
     if (ctx.options.autoEnd)
-        ArdelLink(ctx.link, ctx.bus, ctx.ui).ArdelShortCommand(ctx.units[index].id, kShortLevel, 0);
-    ctx.resultFlag = all;
+        ArdelLink(ctx.link, ctx.bus, ctx.ui)
+            .ArdelShortCommand(ctx.units[index].id, bus::shortcmd::kLevel, bus::shortcmd::kEndConfiguration);
+    return all;
 }
 
 } // namespace vesk

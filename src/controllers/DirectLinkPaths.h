@@ -16,14 +16,16 @@ class DeviceContext;
 bool GetRightsDirect(DeviceContext& ctx, size_t index, int requiredLevel);
 // Super-mode attempt over the direct link (kind 5, or kind 6 with a type-50 unit).
 bool EnterSuperModeDirect(DeviceContext& ctx, size_t index);
-// Step-by-step search with the Ardel 2015 USB port: the list becomes that one controller.
-void StepSearchArdel2015Usb(DeviceContext& ctx);
-// Bluetooth search of the unit list (kind 6).
-void BluetoothSearch(DeviceContext& ctx);
+// Step-by-step search with the Ardel 2015 USB port: the list becomes that one controller; true
+// when it was identified and read.
+bool StepSearchArdel2015Usb(DeviceContext& ctx);
+// Bluetooth search of the unit list (kind 6); true when every controller found was read.
+bool BluetoothSearch(DeviceContext& ctx);
 // End configuration of all units for kinds 5 and 6.
 void EndConfigAllUnitsDirect(DeviceContext& ctx);
-// Write all units for kind 5 (the selected controller, or the first).
-void WriteAllUnitsArdel2015Usb(DeviceContext& ctx);
+// Write all units for kind 5 (the selected controller, or the first); true when every part asked
+// for was written.
+bool WriteAllUnitsArdel2015Usb(DeviceContext& ctx);
 
 // --- For the Ardel 2015 window and the firmware update -----------------------------------------
 

@@ -93,8 +93,7 @@ bool readListedController(DeviceContext& ctx, size_t index, bool& reportedMissin
 
 } // namespace direct
 
-void StepSearchArdel2015Usb(DeviceContext& ctx) {
-    ctx.resultFlag = false;
+bool StepSearchArdel2015Usb(DeviceContext& ctx) {
     Progress& progress = ctx.ui.progress();
     progress.setCaption(QStringLiteral("Prohledávám systém"));
     progress.setSecondVisible(false);
@@ -125,18 +124,17 @@ void StepSearchArdel2015Usb(DeviceContext& ctx) {
 
     bool reportedMissing = false;
     const bool read = readListedController(ctx, 0, reportedMissing);
-    ctx.resultFlag = who.id != 0 && read;
     progress.setPosition(Gauge::Main, 4);
     ctx.unitListChanged();
     progress.hide();
+    return who.id != 0 && read;
 }
 
-void BluetoothSearch(DeviceContext& ctx) {
-    ctx.resultFlag = false;
+bool BluetoothSearch(DeviceContext& ctx) {
     BluetoothLink& bt = ctx.bluetooth;
     if (!bt.checkRadio()) {
         ctx.devices.showInfo(QStringLiteral("Hardware nenalezen"));
-        return;
+        return false;
     }
     DeviceListTimerOff timerOff(ctx);
     Progress& progress = ctx.ui.progress();
@@ -148,7 +146,7 @@ void BluetoothSearch(DeviceContext& ctx) {
     bt.inquire();
     if (!bt.devices().error.isEmpty()) {
         ctx.ui.showError(bt.devices().error);
-        return;
+        return false;
     }
     const std::vector<BtDevice> devices = bt.devices().devices;
     const bool superMode = agreeToSuperMode(ctx, devices);
@@ -180,7 +178,7 @@ void BluetoothSearch(DeviceContext& ctx) {
     progress.hide();
     progress.setSecondVisible(false);
     ctx.unitListChanged();
-    ctx.resultFlag = allRead;
+    return allRead;
 }
 
 } // namespace vesk

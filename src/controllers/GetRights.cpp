@@ -16,18 +16,13 @@ namespace vesk {
 
 namespace {
 
-constexpr uint8_t kAskLevel = 5;
-constexpr uint8_t kChallenge = 3;
-constexpr uint8_t kV2CipherCheck = 26;
-constexpr uint8_t kTypeLogin = 4;
-constexpr uint8_t kLoginCommand = 17;
-constexpr int kLevelMask = 0x7F;
+constexpr int kLevelMask = bus::login::kLevelMask;
 constexpr int kVerifyBit = 0x80;
 constexpr int kV1NameAddress = 32;
 constexpr int kV1NameBytes = 16;
 
-bool levelByte5Is5(const Reply& m) {
-    return m[5] == 5;
+bool answersLevel(const Reply& m) {
+    return m[5] == bus::login::kGranted;
 }
 
 // The controller login of one record, step by step.
@@ -130,22 +125,26 @@ private:
             takeUnitCodeTable(unit_, ctx_.currentCodeTable);
     }
 
-    // Short command 5 with the wanted level -> [3, 255, unit, N, x, 5, level, ...].
+    // Short command 5 with the wanted level -> [3, 255, unit, N, x, 5, level, ...]. Asking changes
+    // nothing, so a lost answer is asked for again before the user is.
     std::optional<int> askLevel() {
         for (;;) {
-            if (!bus_.SendShortCommand(u_, kAskLevel, static_cast<uint8_t>(r_))) {
-                if (AskRetry(ctx_, NoAnswerQuestion(u_, 1)))
-                    continue;
-                return std::nullopt;
-            }
+            bool receipted = false;
             Reply m;
-            if (!WaitMessageWhere(bus_, bus::kTypeShortCommand, u_, 150, m, levelByte5Is5)) {
-                if (AskRetry(ctx_, NoAnswerQuestion(u_, 2)))
-                    continue;
-                return std::nullopt;
+            for (int send = 0; send < Bus::kQuerySends; ++send) {
+                receipted = bus_.SendShortCommand(u_, bus::shortcmd::kLevel, static_cast<uint8_t>(r_));
+                if (!receipted)
+                    break;
+                if (WaitMessageWhere(bus_, bus::kTypeShortCommand, u_, 150, m, answersLevel)) {
+                    ctx_.setAccessLevel(m[6]);
+                    return m[6];
+                }
+                if (!ctx_.link.ready())
+                    break;
             }
-            ctx_.setAccessLevel(m[6]);
-            return m[6];
+            if (AskRetry(ctx_, NoAnswerQuestion(u_, receipted ? 2 : 1)))
+                continue;
+            return std::nullopt;
         }
     }
 
@@ -153,21 +152,18 @@ private:
     // questions of the two steps are (first, first + 1).
     std::optional<LoginKey> challenge(int firstStep) {
         for (;;) {
-            if (!bus_.SendShortCommand(u_, kChallenge, static_cast<uint8_t>(r_))) {
+            if (!bus_.SendShortCommand(u_, bus::shortcmd::kChallenge, static_cast<uint8_t>(r_))) {
                 if (AskRetry(ctx_, NoAnswerQuestion(u_, firstStep)))
                     continue;
                 return std::nullopt;
             }
             Reply m;
-            if (!WaitMessageWhere(bus_, kTypeLogin, u_, 150, m,
-                                  [](const Reply& r) { return r[6] == kChallenge; })) {
+            if (!WaitMessageWhere(bus_, bus::kTypeBlock, u_, 150, m, IsChallenge)) {
                 if (AskRetry(ctx_, NoAnswerQuestion(u_, firstStep + 1)))
                     continue;
                 return std::nullopt;
             }
-            LoginKey key{};
-            for (size_t i = 0; i < key.size(); ++i)
-                key[i] = m[7 + i];
+            const LoginKey key = ChallengeOf(m);
             ctx_.loginKey = key;
             return key;
         }
@@ -202,9 +198,9 @@ private:
     // Version 2: short command 26 brings 16 plain bytes (7..22) and the same enciphered (23..38).
     bool v2DeciphersAsWe(const LoginKey& key) {
         Reply m;
-        if (!bus_.SendShortCommand(u_, kV2CipherCheck, 0) ||
-            !WaitMessageWhere(bus_, kTypeLogin, u_, 300, m,
-                              [](const Reply& r) { return r[6] == kV2CipherCheck; }))
+        if (!bus_.SendShortCommand(u_, bus::shortcmd::kCipherCheck, 0) ||
+            !WaitMessageWhere(bus_, bus::kTypeBlock, u_, 300, m,
+                              [](const Reply& r) { return r[6] == bus::block::kCipherCheck; }))
             return false;
         if (std::min<size_t>(m.length(), m.size()) < 40)
             return false;
@@ -226,22 +222,19 @@ private:
         if (!key)
             return Outcome::Refused;
         const auto response = LoginResponseBlock(ctx_.currentCodeTable, *key, ctx_.currentPassword);
-        std::vector<uint8_t> body{kLoginCommand, 5};
-        body.insert(body.end(), response.begin(), response.end());
-        bus_.SendBusMessage(MakeBusMessage(kTypeLogin, static_cast<uint8_t>(u_), bus::kPcAddress, 0, body),
-                            2);
+        bus_.SendBusMessage(MakeKeyMessage(u_, bus::block::kKey, response), frame::kReceiptOnly);
         Reply r;
         bus_.WaitReply(reply::kReceipt, 150, r);
         Reply m;
         if (bus_.WaitMessage(bus::kTypeShortCommand, u_, 150, m)) {
-            if (m[5] == 8) {
+            if (m[5] == bus::login::kRefused) {
                 if (!ctx_.options.stopOnError || !askForPassword())
                     return Outcome::Refused;
                 return Outcome::AgainFromLevel;
             }
             // A login grants the level the unit holds the password for; any level the caller
             // asked for or more will do.
-            if (m[5] == 5 && (m[6] & kLevelMask) >= r_) {
+            if (m[5] == bus::login::kGranted && (m[6] & kLevelMask) >= r_) {
                 ctx_.setAccessLevel(m[6]);
                 return Outcome::Granted;
             }

@@ -11,7 +11,6 @@ namespace {
 constexpr int kGreetingRounds = 40;
 constexpr int kMemoryInfoLength = 13;
 constexpr uint32_t kBlockSize = 256;
-constexpr uint8_t kRestartCommand = 11;
 
 uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
@@ -40,7 +39,7 @@ QString UpdateArdel2015(Link& link, Interaction& ui, const FirmwareImage& image)
     // Restart (command 11 to unit 1); a controller already in its bootloader does not answer.
     link.purge();
     clock.sleepMs(100);
-    const uint8_t body[] = {kRestartCommand};
+    const uint8_t body[] = {bus::cmd::kRestart};
     if (!s.send(MakeBusMessage(bus::kTypeRequest, 1, bus::kPcAddress, 0, body)))
         return s.linkFailure();
     dropAnswer(s, 100);

@@ -215,9 +215,11 @@ bool ArdelLink::request(std::vector<uint8_t> message, int code, int unit, Reply&
 int ArdelLink::ArdelEnterConfig(int unit) {
     if (!begin())
         return kNotReady;
-    const std::array<uint8_t, 3> body{1, 0x55, 0xAA};
+    const std::array<uint8_t, 3> body{bus::cmd::kEnterConfig, bus::cmd::kConfigKey1, bus::cmd::kConfigKey2};
     Reply answer;
-    return request(ArdelMessage(bus::kTypeRequest, unit, body), 7, unit, answer) ? 0 : kNoAnswer;
+    return request(ArdelMessage(bus::kTypeRequest, unit, body), bus::answer::kAccepted, unit, answer)
+               ? 0
+               : kNoAnswer;
 }
 
 bool ArdelLink::ArdelShortCommand(int unit, uint8_t command, uint8_t value) {
@@ -231,11 +233,11 @@ QString ArdelLink::ArdelVersion() {
     // The only request to destination 0: whatever the controller's ID, it answers on its port.
     if (!begin())
         return {};
-    const std::array<uint8_t, 1> body{20};
+    const std::array<uint8_t, 1> body{bus::cmd::kVersion};
     if (!ArdelSendRaw(MakeBusMessage(bus::kTypeRequest, 0, bus::kPcAddress, 0, body)))
         return {};
     Reply answer;
-    if (!ArdelWaitAnswer(21, 0, kAnswerWaitMs, answer))
+    if (!ArdelWaitAnswer(bus::answer::kVersion, 0, kAnswerWaitMs, answer))
         return {};
     return QStringLiteral("%1.%2.%3").arg(answer[9]).arg(answer[8]).arg(answer[7] + 2000);
 }
@@ -244,9 +246,9 @@ ArdelIdentity ArdelLink::ArdelReadIdAndName(int unit) {
     ArdelIdentity identity;
     if (!begin())
         return identity;
-    const std::array<uint8_t, 1> body{28};
+    const std::array<uint8_t, 1> body{bus::cmd::kName};
     Reply answer;
-    if (!request(ArdelMessage(bus::kTypeRequest, unit, body), 28, unit, answer))
+    if (!request(ArdelMessage(bus::kTypeRequest, unit, body), bus::cmd::kName, unit, answer))
         return identity;
     identity.id = answer.source();
     const auto name = Bus::AnswerData(answer, 6, 7);
@@ -258,18 +260,19 @@ ArdelIdentity ArdelLink::ArdelReadIdAndName(int unit) {
 int ArdelLink::ArdelQueryType(int unit) {
     if (!begin())
         return kNoAnswer;
-    const std::array<uint8_t, 1> body{9};
+    const std::array<uint8_t, 1> body{bus::cmd::kTypeQuery};
     Reply answer;
-    if (!request(ArdelMessage(bus::kTypeRequest, unit, body), 10, unit, answer))
+    if (!request(ArdelMessage(bus::kTypeRequest, unit, body), bus::answer::kUnitType, unit, answer))
         return kNoAnswer;
     return answer[6] + 256 * answer[7];
 }
 
 uint32_t ArdelLink::ArdelReadMemorySize(int unit) {
-    if (!ArdelShortCommand(unit, 11, 0))
+    if (!ArdelShortCommand(unit, bus::shortcmd::kMemorySize, 0))
         return 0;
     Reply m;
-    if (!ArdelWaitType(13, kAnswerWaitMs, m) || m.code() != 11 || m.length() < 11)
+    if (!ArdelWaitType(bus::kTypeShortAnswer, kAnswerWaitMs, m) || m.code() != bus::shortcmd::kMemorySize ||
+        m.length() < 11)
         return 0;
     return GetLe32(m, 6);
 }
@@ -277,11 +280,11 @@ uint32_t ArdelLink::ArdelReadMemorySize(int unit) {
 bool ArdelLink::ArdelRestart(int unit, int timeoutMs) {
     if (!begin())
         return false;
-    const std::array<uint8_t, 1> body{11};
+    const std::array<uint8_t, 1> body{bus::cmd::kRestart};
     if (!ArdelSendRaw(ArdelMessage(bus::kTypeRequest, unit, body)))
         return false;
     Reply answer;
-    return ArdelWaitAnswer(7, unit, timeoutMs, answer);
+    return ArdelWaitAnswer(bus::answer::kAccepted, unit, timeoutMs, answer);
 }
 
 // ---- Display and Bluetooth -------------------------------------------------------------------
@@ -296,7 +299,7 @@ bool ArdelLink::ArdelShowText(int unit, const QString& text) {
     body[0] = static_cast<uint8_t>(length + 10);
     body[1] = 19;
     std::memcpy(body.data() + 11, chars.constData(), length);
-    if (!ArdelSendRaw(ArdelMessage(4, unit, body)))
+    if (!ArdelSendRaw(ArdelMessage(bus::kTypeBlock, unit, body)))
         return false;
     Reply ack;
     return ArdelWaitType(bus::kTypeAck, kAnswerWaitMs, ack);

@@ -19,8 +19,8 @@ class Link;
 // Bluetooth text framing of a bus message: "Message:" + two upper-case hexadecimal digits per
 // byte + "\r\n".
 namespace ardeltext {
-inline constexpr char kPrefix[] = "Message:";
-inline constexpr int kPrefixLength = 8;
+using textframe::kPrefix;
+using textframe::kPrefixLength;
 // What a receive over Bluetooth may take beyond the caller's time-out: the radio adds latency.
 inline constexpr int kExtraBudgetMs = 1200;
 

@@ -38,7 +38,7 @@ int ArdelLink::ArdelReadMemory32(int unit, uint32_t start, std::span<uint8_t> bu
     uint32_t address = start;
     while (done < buffer.size()) {
         Reply answer;
-        if (!request(pieceRequest(unit, 27, address), 27, unit, answer))
+        if (!request(pieceRequest(unit, bus::cmd::kMemoryRead, address), bus::cmd::kMemoryRead, unit, answer))
             break;
         // Count at byte 10, data from byte 11, as far as the message really holds them. An empty
         // answer would never move the address on, so it ends the read like a missing one.
@@ -57,12 +57,12 @@ int ArdelLink::ArdelReadMemory32(int unit, uint32_t start, std::span<uint8_t> bu
 
 bool ArdelLink::ArdelCommitPage(int unit, uint32_t pageAddress) {
     // [1, U, 255, 13, 0, 26, page address, 0, 0, check]: a write of nothing closes the page.
-    std::vector<uint8_t> body{26};
+    std::vector<uint8_t> body{bus::cmd::kMemoryWrite};
     PutLe32(body, pageAddress);
     body.push_back(0);
     body.push_back(0);
     Reply answer;
-    return request(ArdelMessage(bus::kTypeRequest, unit, body), 7, unit, answer);
+    return request(ArdelMessage(bus::kTypeRequest, unit, body), bus::answer::kAccepted, unit, answer);
 }
 
 int ArdelLink::ArdelWriteFlash32(int unit, uint32_t start, std::span<const uint8_t> data, int progressTotal,
@@ -81,7 +81,7 @@ int ArdelLink::ArdelWriteFlash32(int unit, uint32_t start, std::span<const uint8
         // [1, U, 255, 44, 0, 26, address, 32, 32 data bytes, check]; a last piece that runs past
         // the data is filled with zeros.
         const uint32_t address = start + static_cast<uint32_t>(i);
-        std::vector<uint8_t> body{26};
+        std::vector<uint8_t> body{bus::cmd::kMemoryWrite};
         PutLe32(body, address);
         body.push_back(kPiece);
         const size_t take = std::min<size_t>(kPiece, n - i);
@@ -89,7 +89,7 @@ int ArdelLink::ArdelWriteFlash32(int unit, uint32_t start, std::span<const uint8
                     data.begin() + static_cast<std::ptrdiff_t>(i + take));
         body.resize(body.size() + (kPiece - take), 0);
         Reply answer;
-        if (!request(ArdelMessage(bus::kTypeRequest, unit, body), 7, unit, answer))
+        if (!request(ArdelMessage(bus::kTypeRequest, unit, body), bus::answer::kAccepted, unit, answer))
             break;
         const bool pageEnds = (address % kPageSize) == kLastPieceOfPage || i + kPiece >= n;
         if (pageEnds) {
@@ -143,7 +143,7 @@ ArdelSlotRead ArdelLink::ArdelReadCards(int unit, int count) {
     progress.setPosition(gauge, 0);
     for (int i = 0; i < count;) {
         const uint32_t address = kCardArea + kPiece * static_cast<uint32_t>(i);
-        const std::optional<Reply> answer = readSlot(unit, 27, address);
+        const std::optional<Reply> answer = readSlot(unit, bus::cmd::kMemoryRead, address);
         if (!answer) {
             // The same slot is asked again: a card skipped here would be missing from the list
             // that is later written back.
@@ -174,7 +174,7 @@ ArdelSlotRead ArdelLink::ArdelReadRecords(int unit, int memoryType) {
     progress.setPosition(gauge, 0);
     for (int i = 0; i < slotCount; ++i) {
         const uint32_t address = kPiece * static_cast<uint32_t>(i);
-        if (const std::optional<Reply> answer = readSlot(unit, 23, address)) {
+        if (const std::optional<Reply> answer = readSlot(unit, bus::cmd::kRecordsRead, address)) {
             const auto data = Bus::AnswerData(*answer, 10, 11);
             if (data[0] != 0xFF)
                 result.entries.push_back({i, address, std::vector<uint8_t>(data.begin(), data.end())});
@@ -193,9 +193,10 @@ ArdelSlotRead ArdelLink::ArdelReadRecords(int unit, int memoryType) {
 bool ArdelLink::ArdelEraseRecords(int unit, int memoryType) {
     // [1, U, 255, 7, 0, 25, check] -> answer 7, then progress answers with code 29 whose byte 6
     // counts the work left down to 0.
-    const std::array<uint8_t, 1> body{25};
+    const std::array<uint8_t, 1> body{bus::cmd::kEraseRecords};
     Reply answer;
-    if (!begin() || !request(ArdelMessage(bus::kTypeRequest, unit, body), 7, unit, answer)) {
+    if (!begin() ||
+        !request(ArdelMessage(bus::kTypeRequest, unit, body), bus::answer::kAccepted, unit, answer)) {
         ui_.showError(QStringLiteral("Chyba při vymazání paměti"));
         return false;
     }
@@ -213,7 +214,8 @@ bool ArdelLink::eraseProgress(int memoryType) {
     progress.setPosition(Gauge::Main, position);
     while (position < kGaugeFull && progress.shown()) {
         Reply m;
-        if (ArdelReceive(m, kProgressPollMs) && m.type() == bus::kTypeAnswer && m.code() == 29)
+        if (ArdelReceive(m, kProgressPollMs) && m.type() == bus::kTypeAnswer &&
+            m.code() == bus::answer::kProgress)
             position = std::max(position, kGaugeFull - m[6]);
         const int64_t byTime = ((clock.nowMs() - started) / 50) >> shift;
         position = static_cast<int>(std::min<int64_t>(std::max<int64_t>(position, byTime), kGaugeFull));
@@ -225,10 +227,10 @@ bool ArdelLink::eraseProgress(int memoryType) {
 bool ArdelLink::ArdelPrepareMemory(int unit) {
     // [1, U, 255, 8, 0, 13, 1, check] -> progress answers with code 29, then answer 13 when the
     // memory is ready (0: the controller cannot).
-    const std::array<uint8_t, 2> body{13, 1};
+    const std::array<uint8_t, 2> body{bus::cmd::kPrepareMemory, 1};
     std::vector<uint8_t> message = ArdelMessage(bus::kTypeRequest, unit, body);
     if (configurator()) {
-        if (!bus_.SendBusMessage(message, 0))
+        if (!bus_.SendBusMessage(message, frame::kPlain))
             return false;
         return prepareProgress(true);
     }
@@ -253,11 +255,11 @@ bool ArdelLink::prepareProgress(bool throughConfigurator) {
         if (ArdelReceive(m, kProgressPollMs)) {
             lastHeard = clock.nowMs();
             if (m.type() == bus::kTypeAnswer) {
-                if (m.code() == 13)
+                if (m.code() == bus::cmd::kPrepareMemory)
                     return true;
-                if (m.code() == 0)
+                if (m.code() == bus::answer::kUnprepared)
                     return false;
-                if (m.code() == 29) {
+                if (m.code() == bus::answer::kProgress) {
                     position = std::max(position, kGaugeFull - m[6]);
                     progress.setPosition(gauge, position);
                     continue;

@@ -25,24 +25,6 @@ enum BusResult : int {
     BusPasswordNeeded = -6,
 };
 
-// Configurator reply codes that the waits and the scan treat specially.
-namespace reply {
-constexpr int kNone = -1;
-constexpr int kDevIdSet = 1;
-constexpr int kReceipt = 2;
-constexpr int kMessagePending = 4;
-constexpr int kBusMessage = 5;
-constexpr int kNoMessage = 6;
-constexpr int kPollAgain = 7;
-constexpr int kVersion = 10;
-constexpr int kSettings = 15;
-constexpr int kLineMeasurement = 16;
-constexpr int kLineState = 17;
-constexpr int kReaderCard = 23;
-constexpr int kScanPosition = 27;
-constexpr int kReset = 255;
-} // namespace reply
-
 struct UnitVersion {
     int result = BusNoAnswer; // BusOk, BusNoVersion, BusNoAnswer, BusShortOnLineD, BusNotReady
     int day = 0;
@@ -103,7 +85,11 @@ public:
     bool ListenBus(int type, int unit, Reply& message);
 
     // --- Configurator commands ----------------------------------------------------------------
-    bool ResetConfigurator();                             // [0, 2], reply 255 within 50 ms
+    // [0, 2], reply 255 within 50 ms, asked up to `attempts` times (the link purged between them).
+    bool ResetConfigurator(int attempts = 1);
+    // A configurator still busy on the bus after a unit's late or lost answer can let a reset go
+    // unanswered: before unit work it is asked this many times before it counts as silent.
+    static constexpr int kResetAttempts = 3;
     bool SetConfiguratorId(uint8_t id);                   // [5, 3, id], reply 1 within 50 ms
     bool SetReceiveMode(uint8_t mode);                    // [9, 3, m], reply 1 within 50 ms
     bool SetComparator(uint8_t voltage, uint8_t divider); // [18, 4, v, d], reply 1 within 50 ms
@@ -127,7 +113,10 @@ public:
     int LeaveConfig(int unit);
     int ClearUnitAccess(int unit);
     bool RestartUnit(int unit);
-    int QueryUnitType(int unit);
+    // Queries that change nothing in the unit are sent again, like the blocks of a transfer, when
+    // their answer is lost; a search that asks IDs where mostly nobody answers sends once.
+    static constexpr int kQuerySends = 5;
+    int QueryUnitType(int unit, int sends = kQuerySends);
     UnitVersion QueryVersion(int unit);
     // Block requests; the answer is left in `answer`, its data through AnswerData().
     int ReadEepromBlock(int unit, uint16_t address, uint8_t count, Reply& answer);
@@ -151,6 +140,8 @@ public:
     int64_t ReadCardCount(int unit);
     bool SendShortCommand(int unit, uint8_t command, uint8_t value);
     bool SendShortCommandAcked(int unit, uint8_t command, uint8_t value);
+    // Short command 5 with level 0: the unit leaves configuration mode.
+    bool EndConfiguration(int unit);
     // Sets the check byte of the caller's complete message and sends it.
     bool SendRawMessage(std::span<uint8_t> message, uint8_t x);
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/CodeTable.h"
+#include "link/BusCodes.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -7,21 +10,6 @@
 #include <vector>
 
 namespace vesk {
-
-// Bus message layout: type, destination, source, N, sequence, command, data, check byte.
-namespace bus {
-constexpr uint8_t kTypeRequest = 1;
-constexpr uint8_t kTypeAck = 2;
-constexpr uint8_t kTypeShortCommand = 3;
-constexpr uint8_t kTypeAnswer = 7;
-constexpr uint8_t kTypeBusy = 10;
-constexpr uint8_t kTypeClock = 15;
-constexpr uint8_t kPcAddress = 255;
-constexpr int kMinLength = 7;
-constexpr int kMaxLength = 255;
-// The configurator frame's length byte counts its 4 header bytes too.
-constexpr int kMaxFramedLength = 255 - 4;
-} // namespace bus
 
 // Bytes handed over by the reply reader and the waits: a reply payload or one bus message.
 // Everything that arrives is untrusted, so reading past what arrived gives 0 instead of
@@ -66,6 +54,14 @@ std::vector<uint8_t> MakeBusMessage(uint8_t type, uint8_t destination, uint8_t s
 // The configurator frame [1, N+4, 5, X, message...] carrying a complete message; empty when the
 // message is too long for the frame's length byte.
 std::vector<uint8_t> WrapBusMessage(std::span<const uint8_t> message, uint8_t x);
+
+// The data of a type 4 message that carries one 16-byte block (a login, a key, a door command):
+// [17, what, block]. The message is [4, unit, 255, 24, 0, 17, what, block, check].
+std::vector<uint8_t> KeyBlockBody(uint8_t what, std::span<const uint8_t, 16> block);
+std::vector<uint8_t> MakeKeyMessage(int unit, uint8_t what, std::span<const uint8_t, 16> block);
+// The 8 random bytes of a unit's challenge (a type 4 message whose byte 6 is 3), from byte 7.
+LoginKey ChallengeOf(const Reply& message);
+bool IsChallenge(const Reply& message);
 
 inline int BcdToInt(uint8_t b) {
     return (b >> 4) * 10 + (b & 0x0F);

@@ -6,9 +6,6 @@
 namespace vesk {
 
 namespace {
-constexpr uint8_t kHeaderAnswer = 7;  // X: the configurator collects the unit's answer
-constexpr uint8_t kHeaderReceipt = 2; // X: the configurator receipts the message (reply 2)
-constexpr uint8_t kHeaderPlain = 0;
 constexpr int kMaxPasswordLength = bus::kMaxLength - 10;
 constexpr int kMaxFramedPasswordLength = bus::kMaxFramedLength - 10;
 // Bound on unrelated answers a wait for one particular answer puts up with; a unit that keeps
@@ -20,6 +17,9 @@ uint8_t lo(uint32_t v) {
 }
 uint8_t hi(uint32_t v) {
     return static_cast<uint8_t>(v >> 8);
+}
+bool answersConfigMode(const Reply& m) {
+    return m.code() == bus::answer::kAccepted || m.code() == bus::answer::kPasswordNeeded;
 }
 // [code, address (4, LSB first), last]: the shape of every 32-bit memory request.
 std::vector<uint8_t> addressBody(uint8_t code, uint32_t address, uint8_t last) {
@@ -35,7 +35,8 @@ int Bus::commandAnsweredBy7(int unit, uint8_t command, int timeoutMs, int sends)
         return BusNotReady;
     const std::array<uint8_t, 1> body{command};
     Reply a;
-    return request(requestMessage(unit, body), kHeaderAnswer, 7, unit, timeoutMs, sends, a);
+    return request(requestMessage(unit, body), frame::kCollectAnswer, bus::answer::kAccepted, unit, timeoutMs,
+                   sends, a);
 }
 
 bool Bus::beginOperation() {
@@ -74,13 +75,13 @@ int Bus::EnterConfig(int unit) {
     // [1, unit, 255, 9, 0, 1, 0x55, 0xAA, check]: 7 grants, 61 wants a password.
     if (!beginOperation())
         return BusNotReady;
-    const std::array<uint8_t, 3> body{1, 0x55, 0xAA};
+    const std::array<uint8_t, 3> body{bus::cmd::kEnterConfig, bus::cmd::kConfigKey1, bus::cmd::kConfigKey2};
     Reply a;
-    const int r = request(requestMessage(unit, body), kHeaderAnswer, 0, unit, 200, 5, a,
-                          [](const Reply& m) { return m.code() == 7 || m.code() == 61; });
+    const int r =
+        request(requestMessage(unit, body), frame::kCollectAnswer, 0, unit, 200, 5, a, answersConfigMode);
     if (r != BusOk)
         return r;
-    return a.code() == 61 ? BusPasswordNeeded : BusOk;
+    return a.code() == bus::answer::kPasswordNeeded ? BusPasswordNeeded : BusOk;
 }
 
 int Bus::LoginUnit(int unit, const QByteArray& password) {
@@ -92,36 +93,37 @@ int Bus::LoginUnit(int unit, const QByteArray& password) {
     }
     if (!beginOperation())
         return BusNotReady;
-    std::vector<uint8_t> body{1, 0x55, 0xAA};
+    std::vector<uint8_t> body{bus::cmd::kEnterConfig, bus::cmd::kConfigKey1, bus::cmd::kConfigKey2};
     body.insert(body.end(), password.begin(), password.end());
     body.push_back(0);
     Reply a;
-    const int r = request(requestMessage(unit, body), kHeaderAnswer, 0, unit, 200, 5, a,
-                          [](const Reply& m) { return m.code() == 7 || m.code() == 61; });
+    const int r =
+        request(requestMessage(unit, body), frame::kCollectAnswer, 0, unit, 200, 5, a, answersConfigMode);
     if (r != BusOk)
         return r;
-    return a.code() == 61 ? BusPasswordNeeded : BusOk;
+    return a.code() == bus::answer::kPasswordNeeded ? BusPasswordNeeded : BusOk;
 }
 
 int Bus::LeaveConfig(int unit) {
-    return commandAnsweredBy7(unit, 2, 200, 5);
+    return commandAnsweredBy7(unit, bus::cmd::kLeaveConfig, 200, 5);
 }
 
 int Bus::ClearUnitAccess(int unit) {
-    return commandAnsweredBy7(unit, 46, 200, 5);
+    return commandAnsweredBy7(unit, bus::cmd::kClearAccess, 200, 5);
 }
 
 bool Bus::RestartUnit(int unit) {
-    return commandAnsweredBy7(unit, 11, 100, 1) == BusOk;
+    return commandAnsweredBy7(unit, bus::cmd::kRestart, 100, 1) == BusOk;
 }
 
-int Bus::QueryUnitType(int unit) {
+int Bus::QueryUnitType(int unit, int sends) {
     // [1, unit, 255, 7, 0, 9, check] -> answer 10 with the type code in bytes 6..7.
     if (!beginOperation())
         return BusNotReady;
-    const std::array<uint8_t, 1> body{9};
+    const std::array<uint8_t, 1> body{bus::cmd::kTypeQuery};
     Reply a;
-    const int r = request(requestMessage(unit, body), kHeaderAnswer, 10, unit, 200, 1, a);
+    const int r = request(requestMessage(unit, body), frame::kCollectAnswer, bus::answer::kUnitType, unit,
+                          200, sends, a);
     if (r != BusOk)
         return r;
     return a[6] + 256 * a[7];
@@ -135,22 +137,25 @@ UnitVersion Bus::QueryVersion(int unit) {
         v.result = BusNotReady;
         return v;
     }
-    const std::array<uint8_t, 1> body{20};
-    SendBusMessage(requestMessage(unit, body), kHeaderAnswer);
-    Reply a;
-    for (int i = 0; i < kMaxOtherAnswers; ++i) {
-        if (!WaitMessage(bus::kTypeAnswer, unit, 200, a))
-            break;
-        if (a.code() == 21) {
-            v.result = BusOk;
-            v.day = a[9];
-            v.month = a[8];
-            v.year = a[7] + 2000;
-            return v;
-        }
-        if (a.code() == 0) {
-            v.result = BusNoVersion;
-            return v;
+    const std::array<uint8_t, 1> body{bus::cmd::kVersion};
+    const auto request = requestMessage(unit, body);
+    for (int attempt = 0; attempt < kQuerySends && link_->ready(); ++attempt) {
+        SendBusMessage(request, frame::kCollectAnswer);
+        Reply a;
+        for (int i = 0; i < kMaxOtherAnswers; ++i) {
+            if (!WaitMessage(bus::kTypeAnswer, unit, 200, a))
+                break;
+            if (a.code() == bus::answer::kVersion) {
+                v.result = BusOk;
+                v.day = a[9];
+                v.month = a[8];
+                v.year = a[7] + 2000;
+                return v;
+            }
+            if (a.code() == bus::answer::kNoVersion) {
+                v.result = BusNoVersion;
+                return v;
+            }
         }
     }
     v.result = link_->ready() ? failure() : BusNotReady;
@@ -161,8 +166,9 @@ int Bus::ReadEepromBlock(int unit, uint16_t address, uint8_t count, Reply& answe
     // [.., 4, addr lo, addr hi, n] -> answer 4: address in 6..7, count in 8, data from 9.
     if (!beginOperation())
         return BusNotReady;
-    const std::array<uint8_t, 4> body{4, lo(address), hi(address), count};
-    return request(requestMessage(unit, body), kHeaderAnswer, 4, unit, 200, 5, answer);
+    const std::array<uint8_t, 4> body{bus::cmd::kEepromRead, lo(address), hi(address), count};
+    return request(requestMessage(unit, body), frame::kCollectAnswer, bus::cmd::kEepromRead, unit, 200, 5,
+                   answer);
 }
 
 int Bus::WriteEepromBlock(int unit, uint16_t address, std::span<const uint8_t> data, int blockSize) {
@@ -171,11 +177,11 @@ int Bus::WriteEepromBlock(int unit, uint16_t address, std::span<const uint8_t> d
         return BusNotReady;
     blockSize = std::clamp(blockSize, 0, bus::kMaxLength - 10);
     const size_t n = std::min<size_t>(data.size(), static_cast<size_t>(blockSize));
-    std::vector<uint8_t> body{3, lo(address), hi(address), static_cast<uint8_t>(n)};
+    std::vector<uint8_t> body{bus::cmd::kEepromWrite, lo(address), hi(address), static_cast<uint8_t>(n)};
     body.insert(body.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
     body.resize(4 + static_cast<size_t>(blockSize), 0);
     Reply a;
-    return request(requestMessage(unit, body), kHeaderPlain, 7, unit, 280, 5, a);
+    return request(requestMessage(unit, body), frame::kPlain, bus::answer::kAccepted, unit, 280, 5, a);
 }
 
 int Bus::ReadFlashBlock(uint8_t source, int unit, uint16_t address, uint8_t blockSize, uint8_t blockIndex,
@@ -184,9 +190,9 @@ int Bus::ReadFlashBlock(uint8_t source, int unit, uint16_t address, uint8_t bloc
     // in bytes 6..7; an answer for another address counts as no answer.
     if (!beginOperation())
         return BusNotReady;
-    const std::array<uint8_t, 4> body{15, lo(address), hi(address), blockSize};
+    const std::array<uint8_t, 4> body{bus::cmd::kFlashRead, lo(address), hi(address), blockSize};
     const auto message = requestMessage(unit, body, blockIndex, bus::kTypeRequest, source);
-    return request(message, kHeaderAnswer, 15, unit, 200, 5, answer,
+    return request(message, frame::kCollectAnswer, bus::cmd::kFlashRead, unit, 200, 5, answer,
                    [&](const Reply& m) { return m[6] == lo(address) && m[7] == hi(address); });
 }
 
@@ -194,20 +200,20 @@ int Bus::WriteFlashBlock(int unit, uint16_t address, std::span<const uint8_t> da
     if (!beginOperation())
         return BusNotReady;
     const size_t n = std::min<size_t>(data.size(), bus::kMaxLength - 10);
-    std::vector<uint8_t> body{14, lo(address), hi(address), static_cast<uint8_t>(n)};
+    std::vector<uint8_t> body{bus::cmd::kFlashWrite, lo(address), hi(address), static_cast<uint8_t>(n)};
     body.insert(body.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
     Reply a;
-    return request(requestMessage(unit, body), kHeaderPlain, answerCode, unit, 330, 5, a);
+    return request(requestMessage(unit, body), frame::kPlain, answerCode, unit, 330, 5, a);
 }
 
 bool Bus::EndFlashWrite(uint8_t source, int unit, int answeringUnit, uint16_t address, int answerCode) {
     // An empty FLASH write closes the write; each attempt carries its number as sequence.
     if (!beginOperation())
         return false;
-    const std::array<uint8_t, 4> body{14, lo(address), hi(address), 0};
+    const std::array<uint8_t, 4> body{bus::cmd::kFlashWrite, lo(address), hi(address), 0};
     Reply a;
     for (uint8_t attempt = 0; attempt < 5; ++attempt) {
-        SendBusMessage(requestMessage(unit, body, attempt, bus::kTypeRequest, source), kHeaderPlain);
+        SendBusMessage(requestMessage(unit, body, attempt, bus::kTypeRequest, source), frame::kPlain);
         if (WaitAnswer(answerCode, answeringUnit, 330, a, true))
             return true;
         if (!link_->ready())
@@ -220,48 +226,50 @@ int Bus::ReadMemory32Block(int unit, uint32_t address, uint8_t count, Reply& ans
     // [.., 27, address (4, LSB first), n] -> answer 27: count in byte 10, data from 11.
     if (!beginOperation())
         return BusNotReady;
-    return request(requestMessage(unit, addressBody(27, address, count)), kHeaderAnswer, 27, unit, 200, 1,
-                   answer);
+    return request(requestMessage(unit, addressBody(bus::cmd::kMemoryRead, address, count)),
+                   frame::kCollectAnswer, bus::cmd::kMemoryRead, unit, 200, 1, answer);
 }
 
 bool Bus::WriteFlash32Piece(int unit, uint32_t address, std::span<const uint8_t> data32) {
     // [.., 26, address (4), 32, 32 bytes] (N = 44) -> answer 7. A short piece is zero-filled.
     if (!beginOperation())
         return false;
-    std::vector<uint8_t> body = addressBody(26, address, 32);
+    std::vector<uint8_t> body = addressBody(bus::cmd::kMemoryWrite, address, 32);
     const size_t n = std::min<size_t>(data32.size(), 32);
     body.insert(body.end(), data32.begin(), data32.begin() + static_cast<std::ptrdiff_t>(n));
     body.resize(6 + 32, 0);
     Reply a;
-    return request(requestMessage(unit, body), kHeaderPlain, 7, unit, 280, 1, a) == BusOk;
+    return request(requestMessage(unit, body), frame::kPlain, bus::answer::kAccepted, unit, 280, 1, a) ==
+           BusOk;
 }
 
 bool Bus::CommitFlashPage(int unit, int answeringUnit, uint32_t pageAddress) {
     // [.., 26, page address (4), 0] -> answer 7 from the answering unit.
     if (!beginOperation())
         return false;
-    const std::vector<uint8_t> body = addressBody(26, pageAddress, 0);
+    const std::vector<uint8_t> body = addressBody(bus::cmd::kMemoryWrite, pageAddress, 0);
     Reply a;
-    return request(requestMessage(unit, body), kHeaderPlain, 7, answeringUnit, 330, 1, a) == BusOk;
+    return request(requestMessage(unit, body), frame::kPlain, bus::answer::kAccepted, answeringUnit, 330, 1,
+                   a) == BusOk;
 }
 
 int Bus::ReadRecordsBlock(int unit, uint32_t address, uint8_t count, Reply& answer) {
     // [.., 23, address (4), n] -> answer 23: count in byte 10, data from 11.
     if (!beginOperation())
         return BusNotReady;
-    return request(requestMessage(unit, addressBody(23, address, count)), kHeaderAnswer, 23, unit, 200, 1,
-                   answer);
+    return request(requestMessage(unit, addressBody(bus::cmd::kRecordsRead, address, count)),
+                   frame::kCollectAnswer, bus::cmd::kRecordsRead, unit, 200, 1, answer);
 }
 
 bool Bus::EraseRecordsRequest(int unit, int answerCode) {
     // [.., 25] -> the caller's answer code, or only the configurator's receipt for code 0.
     if (!beginOperation())
         return false;
-    const std::array<uint8_t, 1> body{25};
+    const std::array<uint8_t, 1> body{bus::cmd::kEraseRecords};
     const auto message = requestMessage(unit, body);
     Reply a;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        SendBusMessage(message, kHeaderPlain);
+        SendBusMessage(message, frame::kPlain);
         const bool answered =
             answerCode == 0 ? WaitReply(reply::kReceipt, 200, a) : WaitAnswer(answerCode, unit, 200, a, true);
         if (answered)
@@ -276,21 +284,23 @@ bool Bus::ConfigWriteStart(int unit, uint32_t value) {
     if (!beginOperation())
         return false;
     // [.., 39, value (4, LSB first), 0]: the request is 12 bytes long with a spare byte.
-    std::vector<uint8_t> body{39};
+    std::vector<uint8_t> body{bus::cmd::kConfigStart};
     PutLe32(body, value);
     body.push_back(0);
     Reply a;
-    return request(requestMessage(unit, body), kHeaderPlain, 39, unit, 300, 1, a) == BusOk;
+    return request(requestMessage(unit, body), frame::kPlain, bus::cmd::kConfigStart, unit, 300, 1, a) ==
+           BusOk;
 }
 
 bool Bus::WriteConfigBlock(int unit, uint16_t address, std::span<const uint8_t> data) {
     if (!beginOperation())
         return false;
     const size_t n = std::min<size_t>(data.size(), bus::kMaxLength - 10);
-    std::vector<uint8_t> body{40, lo(address), hi(address), static_cast<uint8_t>(n)};
+    std::vector<uint8_t> body{bus::cmd::kConfigBlock, lo(address), hi(address), static_cast<uint8_t>(n)};
     body.insert(body.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
     Reply a;
-    return request(requestMessage(unit, body), kHeaderPlain, 40, unit, 200, 1, a) == BusOk;
+    return request(requestMessage(unit, body), frame::kPlain, bus::cmd::kConfigBlock, unit, 200, 1, a) ==
+           BusOk;
 }
 
 bool Bus::SendPassThrough(int unit, std::span<const uint8_t> body, int timeoutMs, Reply& answer,
@@ -298,13 +308,13 @@ bool Bus::SendPassThrough(int unit, std::span<const uint8_t> body, int timeoutMs
     // [.., 12, body...] -> answer 12, fetched with short polls until the overall time-out.
     if (!beginOperation())
         return false;
-    std::vector<uint8_t> full{12};
+    std::vector<uint8_t> full{bus::cmd::kPassThrough};
     full.insert(full.end(), body.begin(), body.end());
-    SendBusMessage(requestMessage(unit, full, sequence), kHeaderPlain);
+    SendBusMessage(requestMessage(unit, full, sequence), frame::kPlain);
     Clock& clock = link_->clock();
     const int64_t start = clock.nowMs();
     while (clock.nowMs() - start < timeoutMs) {
-        if (WaitAnswer(12, unit, 10, answer, true)) {
+        if (WaitAnswer(bus::cmd::kPassThrough, unit, 10, answer, true)) {
             const bool byte6Ok = !match.byte6 || answer[6] == *match.byte6;
             const bool sequenceOk = !match.sequence || answer[4] == *match.sequence;
             if (byte6Ok && sequenceOk)
@@ -323,21 +333,24 @@ UnitClock Bus::ReadUnitClock(int unit) {
     UnitClock c;
     if (!beginOperation())
         return c;
-    const std::array<uint8_t, 3> body{11, 0, 0};
-    SendBusMessage(requestMessage(unit, body, 0, bus::kTypeClock), kHeaderPlain);
-    Reply m;
-    for (int i = 0; i < kMaxOtherAnswers; ++i) {
-        if (!WaitMessage(bus::kTypeClock, unit, 200, m))
-            return c;
-        if (m.code() == 11 && m[6] == 0 && m[7] >= 7 && m.length() >= 16) {
-            c.second = BcdToInt(m[8]);
-            c.minute = BcdToInt(m[9]);
-            c.hour = BcdToInt(m[10]);
-            c.day = BcdToInt(m[11]);
-            c.weekday = BcdToInt(m[12]);
-            c.month = BcdToInt(m[13]);
-            c.year = BcdToInt(m[14]) + 2000;
-            return c;
+    const std::array<uint8_t, 3> body{bus::kClockCode, 0, 0};
+    const auto request = requestMessage(unit, body, 0, bus::kTypeClock);
+    for (int attempt = 0; attempt < kQuerySends && link_->ready(); ++attempt) {
+        SendBusMessage(request, frame::kPlain);
+        Reply m;
+        for (int i = 0; i < kMaxOtherAnswers; ++i) {
+            if (!WaitMessage(bus::kTypeClock, unit, 200, m))
+                break;
+            if (m.code() == bus::kClockCode && m[6] == 0 && m[7] >= 7 && m.length() >= 16) {
+                c.second = BcdToInt(m[8]);
+                c.minute = BcdToInt(m[9]);
+                c.hour = BcdToInt(m[10]);
+                c.day = BcdToInt(m[11]);
+                c.weekday = BcdToInt(m[12]);
+                c.month = BcdToInt(m[13]);
+                c.year = BcdToInt(m[14]) + 2000;
+                return c;
+            }
         }
     }
     return c;
@@ -347,10 +360,10 @@ QString Bus::ReadUnitName(int unit) {
     // [.., 28] -> answer 28: name length in byte 6, one character per byte from byte 7.
     if (!beginOperation())
         return {};
-    const std::array<uint8_t, 1> body{28};
-    SendBusMessage(requestMessage(unit, body), kHeaderAnswer);
+    const std::array<uint8_t, 1> body{bus::cmd::kName};
+    SendBusMessage(requestMessage(unit, body), frame::kCollectAnswer);
     Reply m;
-    if (!WaitMessage(bus::kTypeAnswer, unit, 200, m) || m.code() != 28)
+    if (!WaitMessage(bus::kTypeAnswer, unit, 200, m) || m.code() != bus::cmd::kName)
         return {};
     const auto name = AnswerData(m, 6, 7);
     return QString::fromLatin1(reinterpret_cast<const char*>(name.data()),
@@ -368,11 +381,12 @@ std::vector<uint8_t> shortCommand(int unit, uint8_t command, uint8_t value) {
 uint32_t Bus::ReadMemorySize(int unit) {
     if (!beginOperation())
         return 0;
-    const auto message = shortCommand(unit, 11, 0);
+    const auto message = shortCommand(unit, bus::shortcmd::kMemorySize, 0);
     Reply r;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        SendBusMessage(message, kHeaderReceipt);
-        if (WaitReply(reply::kReceipt, 100, r) && WaitMessage(13, unit, 50, r) && r.code() == 11)
+        SendBusMessage(message, frame::kReceiptOnly);
+        if (WaitReply(reply::kReceipt, 100, r) && WaitMessage(bus::kTypeShortAnswer, unit, 50, r) &&
+            r.code() == bus::shortcmd::kMemorySize)
             return GetLe32(r, 6);
         if (!link_->ready())
             break;
@@ -383,11 +397,12 @@ uint32_t Bus::ReadMemorySize(int unit) {
 int64_t Bus::ReadCardCount(int unit) {
     if (!beginOperation())
         return -1;
-    const auto message = shortCommand(unit, 18, 0);
+    const auto message = shortCommand(unit, bus::shortcmd::kCardCount, 0);
     Reply r;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        SendBusMessage(message, kHeaderReceipt);
-        if (WaitReply(reply::kReceipt, 100, r) && WaitMessage(13, unit, 1000, r) && r.code() == 18)
+        SendBusMessage(message, frame::kReceiptOnly);
+        if (WaitReply(reply::kReceipt, 100, r) && WaitMessage(bus::kTypeShortAnswer, unit, 1000, r) &&
+            r.code() == bus::shortcmd::kCardCount)
             return GetLe32(r, 6);
         if (!link_->ready())
             break;
@@ -401,7 +416,7 @@ bool Bus::SendShortCommand(int unit, uint8_t command, uint8_t value) {
     const auto message = shortCommand(unit, command, value);
     Reply r;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        SendBusMessage(message, kHeaderReceipt);
+        SendBusMessage(message, frame::kReceiptOnly);
         if (WaitReply(reply::kReceipt, 100, r))
             return true;
         if (!link_->ready())
@@ -410,12 +425,16 @@ bool Bus::SendShortCommand(int unit, uint8_t command, uint8_t value) {
     return false;
 }
 
+bool Bus::EndConfiguration(int unit) {
+    return SendShortCommand(unit, bus::shortcmd::kLevel, bus::shortcmd::kEndConfiguration);
+}
+
 bool Bus::SendShortCommandAcked(int unit, uint8_t command, uint8_t value) {
     if (!beginOperation())
         return false;
     const auto message = shortCommand(unit, command, value);
     for (int attempt = 0; attempt < 5; ++attempt) {
-        SendBusMessage(message, kHeaderReceipt);
+        SendBusMessage(message, frame::kReceiptOnly);
         if (WaitAck(100, message))
             return true;
         if (!link_->ready())

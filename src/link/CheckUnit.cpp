@@ -9,7 +9,6 @@
 namespace vesk {
 
 namespace {
-constexpr uint8_t kCollectAnswers = 165; // receive mode: keep every unit's answer to one ID
 constexpr int kMaxAnswers = 16;
 } // namespace
 
@@ -22,26 +21,26 @@ bool Bus::CheckUnit(int unit, int expectedType, const QString& expectedName) {
         return false;
     }
     link_->purge();
-    if (!ResetConfigurator() || !SetConfiguratorId(bus::kPcAddress)) {
+    if (!ResetConfigurator(kResetAttempts) || !SetConfiguratorId(bus::kPcAddress)) {
         ui_->showError(QStringLiteral("USB konfigurátor neodpovídá, zkuste to znovu"));
         return false;
     }
 
     // Two units set to the same ID both answer; the configurator keeps all answers in this mode.
-    SetReceiveMode(kCollectAnswers);
-    const std::array<uint8_t, 1> body{9};
+    SetReceiveMode(frame::kCollectAllAnswers);
+    const std::array<uint8_t, 1> body{bus::cmd::kTypeQuery};
     const auto query = requestMessage(unit, body);
     std::vector<int> types;
     Reply a;
     for (int attempt = 0; attempt < 5 && types.empty(); ++attempt) {
-        SendBusMessage(query, 7);
-        if (WaitAnswer(10, unit, 200, a, true))
+        SendBusMessage(query, frame::kCollectAnswer);
+        if (WaitAnswer(bus::answer::kUnitType, unit, 200, a, true))
             types.push_back(a[6] + 256 * a[7]);
         else if (!link_->ready())
             break;
     }
     while (!types.empty() && static_cast<int>(types.size()) < kMaxAnswers &&
-           WaitAnswer(10, unit, 100, a, true))
+           WaitAnswer(bus::answer::kUnitType, unit, 100, a, true))
         types.push_back(a[6] + 256 * a[7]);
     SetReceiveMode(0);
 

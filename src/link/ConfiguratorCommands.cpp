@@ -13,64 +13,72 @@ bool Bus::configuratorCommand(std::initializer_list<uint8_t> frame, int replyCod
     return WaitReply(replyCode, timeoutMs, reply);
 }
 
-bool Bus::ResetConfigurator() {
-    Reply r;
-    return configuratorCommand({0, 2}, reply::kReset, 50, r);
+bool Bus::ResetConfigurator(int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0)
+            link_->purge();
+        Reply r;
+        if (configuratorCommand({frame::kReset, 2}, reply::kReset, 50, r))
+            return true;
+        if (!link_->ready())
+            return false;
+    }
+    return false;
 }
 
 bool Bus::SetConfiguratorId(uint8_t id) {
     Reply r;
-    return configuratorCommand({5, 3, id}, reply::kDevIdSet, 50, r);
+    return configuratorCommand({frame::kSetId, 3, id}, reply::kDevIdSet, 50, r);
 }
 
 bool Bus::SetReceiveMode(uint8_t mode) {
     Reply r;
-    return configuratorCommand({9, 3, mode}, reply::kDevIdSet, 50, r);
+    return configuratorCommand({frame::kReceiveMode, 3, mode}, reply::kDevIdSet, 50, r);
 }
 
 bool Bus::SetComparator(uint8_t voltage, uint8_t divider) {
     Reply r;
-    return configuratorCommand({18, 4, voltage, divider}, reply::kDevIdSet, 50, r);
+    return configuratorCommand({frame::kComparator, 4, voltage, divider}, reply::kDevIdSet, 50, r);
 }
 
 bool Bus::ReadConfiguratorVersion(Reply& reply) {
-    return configuratorCommand({4, 2}, reply::kVersion, 50, reply);
+    return configuratorCommand({frame::kVersion, 2}, reply::kVersion, 50, reply);
 }
 
 bool Bus::ReadConfiguratorSettings(uint8_t address, uint8_t count, Reply& reply) {
-    return configuratorCommand({20, 4, address, count}, reply::kSettings, 20, reply);
+    return configuratorCommand({frame::kReadSettings, 4, address, count}, reply::kSettings, 20, reply);
 }
 
 bool Bus::MeasureLine(Reply& reply) {
-    return configuratorCommand({22, 2}, reply::kLineMeasurement, 100, reply);
+    return configuratorCommand({frame::kMeasureLine, 2}, reply::kLineMeasurement, 100, reply);
 }
 
 bool Bus::FetchReaderCard(Reply& reply) {
-    return configuratorCommand({23, 2}, reply::kReaderCard, 50, reply);
+    return configuratorCommand({frame::kReaderCard, 2}, reply::kReaderCard, 50, reply);
 }
 
 bool Bus::StartBusScan(uint8_t first, uint8_t last) {
-    return sendFrame({25, 4, first, last});
+    return sendFrame({frame::kScan, 4, first, last});
 }
 
 bool Bus::StopBusScan() {
-    return sendFrame({25, 4, 0, 0});
+    return sendFrame({frame::kScan, 4, 0, 0});
 }
 
 bool Bus::SendPoll() {
-    return sendFrame({2, 2});
+    return sendFrame({frame::kPoll, 2});
 }
 
 bool Bus::SendReceipt() {
-    return sendFrame({3, 2});
+    return sendFrame({frame::kReceipt, 2});
 }
 
 bool Bus::SendScanPoll() {
-    return sendFrame({8, 2});
+    return sendFrame({frame::kScanPoll, 2});
 }
 
 bool Bus::SendMonitorPoll() {
-    return sendFrame({28, 2});
+    return sendFrame({frame::kMonitorPoll, 2});
 }
 
 } // namespace vesk

@@ -4,8 +4,8 @@
 
 namespace vesk {
 
-LinkTraceFile::LinkTraceFile(const QString& path, const Link& link)
-    : file_(path), link_(link), origin_(link.clock().nowMs()) {
+LinkTraceFile::LinkTraceFile(const QString& path, const Link& link, trace::Masking masking)
+    : file_(path), link_(link), masking_(masking), origin_(link.clock().nowMs()) {
     if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -20,11 +20,14 @@ void LinkTraceFile::line(int64_t ms, const char* direction, const QString& text)
 }
 
 void LinkTraceFile::sent(int64_t ms, std::span<const uint8_t> bytes) {
-    line(ms, ">", trace::DescribeSent(bytes, trace::WireFor(link_.adapterKind(), link_.mode())));
+    lastSent_.assign(bytes.begin(), bytes.end());
+    line(ms, ">", trace::DescribeSent(bytes, trace::WireFor(link_.adapterKind(), link_.mode()), masking_));
 }
 
 void LinkTraceFile::received(int64_t ms, std::span<const uint8_t> bytes) {
-    line(ms, "<", trace::DescribeReceived(bytes, trace::WireFor(link_.adapterKind(), link_.mode())));
+    line(ms, "<",
+         trace::DescribeReceived(bytes, trace::WireFor(link_.adapterKind(), link_.mode()), lastSent_,
+                                 masking_));
 }
 
 void LinkTraceFile::note(int64_t ms, const QString& text) {

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "link/Link.h"
+#include "link/TraceFormat.h"
 
 #include <QFile>
 #include <QString>
 
+#include <vector>
+
 namespace vesk {
 
 // `--trace FILE`: every frame written and every reply parsed, time-stamped, in hex, with bus
-// messages decoded. Passwords and key material are masked before they reach the file, which is
-// created readable by its owner only.
+// messages decoded. Passwords, keys and code tables are masked before they reach the file unless
+// the caller asks for them (Masking::Nothing); the file is created readable by its owner only.
 class LinkTraceFile final : public LinkTrace {
 public:
-    LinkTraceFile(const QString& path, const Link& link);
+    LinkTraceFile(const QString& path, const Link& link, trace::Masking masking = trace::Masking::Secrets);
     bool isOpen() const { return file_.isOpen(); }
     QString errorString() const { return file_.errorString(); }
 
@@ -25,6 +28,8 @@ private:
 
     QFile file_;
     const Link& link_;
+    trace::Masking masking_;
+    std::vector<uint8_t> lastSent_; // the request a reply of the Ardel v1 protocol answers
     int64_t origin_;
 };
 

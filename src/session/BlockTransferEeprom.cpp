@@ -30,17 +30,19 @@ int ReadEepromBlocks(Bus& bus, int unit, uint16_t start, std::span<uint8_t> out,
         const auto n =
             static_cast<uint8_t>(std::min<size_t>(static_cast<size_t>(block), out.size() - offset));
         const auto address = static_cast<uint16_t>(start + offset);
-        const std::array<uint8_t, 4> body{4, static_cast<uint8_t>(address),
+        const std::array<uint8_t, 4> body{bus::cmd::kEepromRead, static_cast<uint8_t>(address),
                                           static_cast<uint8_t>(address >> 8), n};
         const auto message =
             MakeBusMessage(bus::kTypeRequest, static_cast<uint8_t>(unit), bus::kPcAddress, 0, body);
         // A late answer to an earlier request (ours or a previous block's) must not be taken for
         // this block: the address is checked, and the answer must carry the bytes asked for.
         Reply a;
-        const int r = RequestAnswer(bus, message, 7, 4, unit, 200, kEepromSends, a, [&](const Reply& m) {
-            return m[6] == static_cast<uint8_t>(address) && m[7] == static_cast<uint8_t>(address >> 8) &&
-                   Bus::AnswerData(m, 8, 9).size() >= n;
-        });
+        const int r = RequestAnswer(bus, message, frame::kCollectAnswer, bus::cmd::kEepromRead, unit, 200,
+                                    kEepromSends, a, [&](const Reply& m) {
+                                        return m[6] == static_cast<uint8_t>(address) &&
+                                               m[7] == static_cast<uint8_t>(address >> 8) &&
+                                               Bus::AnswerData(m, 8, 9).size() >= n;
+                                    });
         if (r != BusOk)
             return result;
         const auto data = Bus::AnswerData(a, 8, 9);

@@ -55,8 +55,6 @@ public:
     CodeTable currentCodeTable; // starts as the factory code table
     LoginKey loginKey{};        // the unit's random number of the last login
     ShellOptions options;
-    bool resultFlag = false; // set by a unit read or write that succeeded
-    int audioState = 0;      // 0 no audio library, 1 loaded, 2 initialised
 
     int accessLevel() const { return accessLevel_; }
     // Stores the level and shows it (PristupLabel).

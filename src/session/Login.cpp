@@ -11,9 +11,6 @@ namespace vesk {
 
 namespace {
 const QString kConfigModeFailed = QStringLiteral("Chyba při inicializaci konfiguračního režimu");
-constexpr uint8_t kShortChallenge = 3;
-constexpr uint8_t kLoginCommand = 17;
-constexpr uint8_t kTypeLogin = 4;
 } // namespace
 
 std::optional<QString> AskCredentials(DeviceContext& ctx, const QString& password, bool showCodeTable) {
@@ -58,9 +55,8 @@ ReaderLoginOutcome ReaderLoginExchange(DeviceContext& ctx, int unit, const QStri
     ReaderLoginOutcome outcome;
     // Short command 3 -> [4, 255, unit, N, seq, x, 3, 8 random bytes, ...].
     Reply m;
-    const bool challenged = ctx.bus.SendShortCommand(unit, kShortChallenge, 0) &&
-                            WaitMessageWhere(ctx.bus, kTypeLogin, unit, 200, m,
-                                             [](const Reply& r) { return r[6] == kShortChallenge; });
+    const bool challenged = ctx.bus.SendShortCommand(unit, bus::shortcmd::kChallenge, 0) &&
+                            WaitMessageWhere(ctx.bus, bus::kTypeBlock, unit, 200, m, IsChallenge);
     if (!challenged) {
         if (showErrors) {
             ctx.ui.progress().hide();
@@ -68,23 +64,18 @@ ReaderLoginOutcome ReaderLoginExchange(DeviceContext& ctx, int unit, const QStri
         }
         return outcome;
     }
-    LoginKey key{};
-    for (size_t i = 0; i < key.size(); ++i)
-        key[i] = m[7 + i];
+    const LoginKey key = ChallengeOf(m);
 
     // [4, unit, 255, 24, 0, 17, 5, 16 enciphered bytes, check]
     const auto response = ReaderLoginResponseBlock(ctx.currentCodeTable, key, password);
-    std::vector<uint8_t> body{kLoginCommand, 5};
-    body.insert(body.end(), response.begin(), response.end());
-    ctx.bus.SendBusMessage(MakeBusMessage(kTypeLogin, static_cast<uint8_t>(unit), bus::kPcAddress, 0, body),
-                           0);
+    ctx.bus.SendBusMessage(MakeKeyMessage(unit, bus::block::kKey, response), frame::kPlain);
 
     if (!ctx.bus.WaitMessage(bus::kTypeShortCommand, unit, 200, m)) {
         if (showErrors)
             ctx.ui.showError(QStringLiteral("Chyba při pokusu o přístup"));
         return outcome;
     }
-    if (m[5] != 5) {
+    if (m[5] != bus::login::kGranted) {
         outcome.refused = true;
         if (showErrors)
             ctx.ui.showError(QStringLiteral("Přístup zamítnut"));

@@ -44,7 +44,7 @@ QString UnsupportedAdapterText() {
 
 bool ResetConfiguratorForBus(DeviceContext& ctx, int settleMs) {
     ctx.link.purge();
-    const bool reset = ctx.bus.ResetConfigurator();
+    const bool reset = ctx.bus.ResetConfigurator(Bus::kResetAttempts);
     if (reset)
         ctx.clock.sleepMs(settleMs);
     if (!reset || !ctx.bus.SetConfiguratorId(bus::kPcAddress)) {

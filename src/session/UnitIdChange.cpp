@@ -9,16 +9,16 @@
 namespace vesk {
 
 namespace {
-constexpr uint8_t kChangeId = 24;
 constexpr int kIdChangeWaitMs = 1000;
 
 // [1, old, 255, 8, 0, 24, new, check] -> answer 7 from the old ID.
 bool sendIdChange(DeviceContext& ctx, int oldId, int newId) {
-    const std::array<uint8_t, 2> body{kChangeId, static_cast<uint8_t>(newId)};
+    const std::array<uint8_t, 2> body{bus::cmd::kChangeId, static_cast<uint8_t>(newId)};
     ctx.bus.SendBusMessage(
-        MakeBusMessage(bus::kTypeRequest, static_cast<uint8_t>(oldId), bus::kPcAddress, 0, body), 7);
+        MakeBusMessage(bus::kTypeRequest, static_cast<uint8_t>(oldId), bus::kPcAddress, 0, body),
+        frame::kCollectAnswer);
     Reply a;
-    return ctx.bus.WaitAnswer(7, oldId, kIdChangeWaitMs, a, true);
+    return ctx.bus.WaitAnswer(bus::answer::kAccepted, oldId, kIdChangeWaitMs, a, true);
 }
 
 bool validId(int id) {
@@ -38,7 +38,7 @@ bool changeReaderIdOnBus(DeviceContext& ctx, size_t index, int newId, int type, 
         return false;
     }
     ctx.link.purge();
-    if (!ctx.bus.ResetConfigurator()) {
+    if (!ctx.bus.ResetConfigurator(Bus::kResetAttempts)) {
         ctx.ui.showError(QStringLiteral("USB konfigurátor neodpovídá, zkuste to znovu"));
         return false;
     }

@@ -1,33 +1,37 @@
-#include "session/DeviceContext.h"
 #include "controllers/DirectLinkPaths.h"
-#include "shell/ShellOperations.h"
-#include "session/SessionQuestions.h"
 #include "link/ArdelV1Protocol.h"
 #include "link/UnitTypes.h"
+#include "session/DeviceContext.h"
+#include "session/SessionQuestions.h"
+#include "shell/ShellOperations.h"
+#include "unitlist/UnitTypeRegistry.h"
 
 namespace vesk {
 
 namespace {
-constexpr uint8_t kEndConfiguration = 5;
+
+EndConfiguration endingOf(int type) {
+    const UnitTypeEntry* entry = UnitTypeRegistry::instance().find(type);
+    return entry ? entry->endConfiguration : EndConfiguration::Nothing;
+}
 
 // One unit over the configurator; true when it was told (or has nothing to be told).
 bool endUnit(DeviceContext& ctx, const TSeznamZarizeni& unit) {
-    switch (unit.type) {
-    case UnitReaderInterface:
+    switch (endingOf(unit.type)) {
+    case EndConfiguration::Restart:
         return ctx.bus.RestartUnit(unit.id);
-    case UnitArdelV1:
-    case UnitArdel2015:
-    case UnitPN512:
-        return ctx.bus.SendShortCommand(unit.id, kEndConfiguration, 0);
-    case UnitBluetoothReader:
+    case EndConfiguration::ShortCommand:
+        return ctx.bus.EndConfiguration(unit.id);
+    case EndConfiguration::LeaveConfig:
         return ctx.bus.LeaveConfig(unit.id) == BusOk;
-    default:
-        return true;
+    case EndConfiguration::Nothing:
+        break;
     }
+    return true;
 }
 
 bool retried(int type) {
-    return type != UnitReaderInterface;
+    return endingOf(type) != EndConfiguration::Restart;
 }
 
 // False when the user aborted or a unit stayed in configuration mode.
@@ -57,8 +61,7 @@ bool endAllOverBus(DeviceContext& ctx) {
 }
 } // namespace
 
-void EndConfigAllUnits(DeviceContext& ctx) {
-    ctx.resultFlag = false;
+bool EndConfigAllUnits(DeviceContext& ctx) {
     bool done = false;
     switch (ctx.link.adapterKind()) {
     case AdapterConfigurator:
@@ -76,7 +79,7 @@ void EndConfigAllUnits(DeviceContext& ctx) {
         break;
     }
     ctx.setAccessLevel(0);
-    ctx.resultFlag = done;
+    return done;
 }
 
 } // namespace vesk

@@ -11,7 +11,6 @@
 namespace vesk {
 
 namespace {
-constexpr uint8_t kEndConfiguration = 5;
 constexpr int kCardSlotBytes = 32;
 
 int dateValue(int year, int month, int day) {
@@ -77,7 +76,6 @@ bool ReadControllerParts(DeviceContext& ctx, size_t index) {
 }
 
 bool ReadUnit(DeviceContext& ctx, size_t index) {
-    ctx.resultFlag = false;
     if (index >= ctx.units.size())
         return false;
     {
@@ -94,18 +92,17 @@ bool ReadUnit(DeviceContext& ctx, size_t index) {
 
     const int id = ctx.units[index].id;
     const int type = ctx.units[index].type;
+    const UnitTypeEntry* entry = UnitTypeRegistry::instance().find(type);
     bool ok = false;
-    if (type == UnitArdelV1 || type == UnitArdel2015) {
+    if (entry && entry->isController()) {
         CheckControllerVersion(ctx, id);
         ctx.units[index].cardCapacity = static_cast<int32_t>(ctx.bus.ReadMemorySize(id) / kCardSlotBytes);
         EnterSuperMode(ctx, index);
         ok = ReadControllerParts(ctx, index);
         if (ctx.options.autoEnd)
-            ctx.bus.SendShortCommand(id, kEndConfiguration, 0);
+            ctx.bus.EndConfiguration(id);
     } else {
-        // Reader types read themselves through their registry slot. (A PN512 reader that answers
-        // enciphered has its 15 FLASH blocks deciphered from offset 0, as its window does.)
-        const UnitTypeEntry* entry = UnitTypeRegistry::instance().find(type);
+        // Reader types read themselves through their registry slot.
         if (entry && entry->readUnit) {
             ok = entry->readUnit(ctx, ctx.units, index);
         } else {
@@ -113,7 +110,6 @@ bool ReadUnit(DeviceContext& ctx, size_t index) {
         }
     }
     ctx.unitListChanged();
-    ctx.resultFlag = ok;
     return ok;
 }
 

@@ -12,7 +12,6 @@ namespace vesk {
 
 namespace {
 constexpr int kScanSilenceMs = 3000;
-constexpr uint8_t kTypeQueryAnswer = 10;
 
 bool configuratorReady(DeviceContext& ctx) {
     if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
@@ -67,7 +66,7 @@ ScanEnd scan(DeviceContext& ctx, int first, int last) {
             pollOutstanding = false;
         } else if (code == reply::kBusMessage) {
             const int source = r.source();
-            if (r.type() == bus::kTypeAnswer && r.code() == kTypeQueryAnswer && source >= position &&
+            if (r.type() == bus::kTypeAnswer && r.code() == bus::answer::kUnitType && source >= position &&
                 source <= last) {
                 const int type = r[6] + 256 * r[7];
                 if (IsHandledUnitType(type)) {
@@ -134,26 +133,28 @@ bool FastSearch(DeviceContext& ctx, int first, int last) {
     return true;
 }
 
-void FastSearchAndRead(DeviceContext& ctx) {
+bool FastSearchAndRead(DeviceContext& ctx) {
     DeviceListTimerOff timerOff(ctx);
     ctx.clock.sleepMs(50);
-    if (!FastSearch(ctx, 1, 255)) {
-        ctx.resultFlag = false;
-        return;
-    }
+    if (!FastSearch(ctx, 1, 255))
+        return false;
     ctx.clock.sleepMs(500);
-    ReadAllUnits(ctx, false);
+    return ReadAllUnits(ctx, false);
 }
 
-std::vector<UnitOutcome> ReadUnits(DeviceContext& ctx, bool prepareLink, std::span<const size_t> indexes) {
-    std::vector<UnitOutcome> outcomes = notDone(ctx, indexes);
-    ctx.resultFlag = false;
+bool AllDone(std::span<const UnitOutcome> outcomes) {
+    return std::all_of(outcomes.begin(), outcomes.end(), [](const UnitOutcome& o) { return o.done; });
+}
+
+namespace {
+// The outcome of each unit in `outcomes`; false when the link could not be prepared.
+bool readUnits(DeviceContext& ctx, bool prepareLink, std::vector<UnitOutcome>& outcomes) {
     if (prepareLink && (!configuratorReady(ctx) || !ResetConfiguratorForBus(ctx, 200)))
-        return outcomes;
+        return false;
     DeviceListTimerOff timerOff(ctx);
     Progress& progress = ctx.ui.progress();
     progress.setCaption(QStringLiteral("Čtu zařízení"));
-    progress.setMaximum(Gauge::Main, static_cast<int>(indexes.size()));
+    progress.setMaximum(Gauge::Main, static_cast<int>(outcomes.size()));
     progress.setPosition(Gauge::Main, 0);
     progress.setSecondVisible(true);
     progress.show();
@@ -166,23 +167,28 @@ std::vector<UnitOutcome> ReadUnits(DeviceContext& ctx, bool prepareLink, std::sp
         ctx.clock.sleepMs(50);
     }
     progress.hide();
-    ctx.resultFlag =
-        std::all_of(outcomes.begin(), outcomes.end(), [](const UnitOutcome& o) { return o.done; });
+    return true;
+}
+} // namespace
+
+std::vector<UnitOutcome> ReadUnits(DeviceContext& ctx, bool prepareLink, std::span<const size_t> indexes) {
+    std::vector<UnitOutcome> outcomes = notDone(ctx, indexes);
+    readUnits(ctx, prepareLink, outcomes);
     return outcomes;
 }
 
-void ReadAllUnits(DeviceContext& ctx, bool prepareLink) {
+bool ReadAllUnits(DeviceContext& ctx, bool prepareLink) {
     const std::vector<size_t> all = allIndexes(ctx.units);
-    ReadUnits(ctx, prepareLink, all);
+    std::vector<UnitOutcome> outcomes = notDone(ctx, all);
+    return readUnits(ctx, prepareLink, outcomes) && AllDone(outcomes);
 }
 
-void Search(DeviceContext& ctx) {
+bool Search(DeviceContext& ctx) {
     // Failures are reported by the search itself, not by the driver layer.
     ctx.link.setErrorBoxHandler({});
     if (ctx.link.adapterKind() == AdapterConfigurator)
-        FastSearchAndRead(ctx);
-    else
-        StepSearchAndRead(ctx);
+        return FastSearchAndRead(ctx);
+    return StepSearchAndRead(ctx);
 }
 
 } // namespace vesk

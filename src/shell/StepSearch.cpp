@@ -11,16 +11,15 @@
 namespace vesk {
 
 namespace {
-constexpr uint8_t kEndConfiguration = 5;
 constexpr int kCardSlotBytes = 32;
 constexpr int kLastId = 254;
 
 bool isController(int type) {
-    return type == UnitArdelV1 || type == UnitArdel2015;
+    return UnitTypeRegistry::instance().isController(type);
 }
 
 // Re-reading the listed controllers ("Vyhledávat" unchecked): the list and its order stay.
-void rereadListed(DeviceContext& ctx) {
+bool rereadListed(DeviceContext& ctx) {
     Progress& progress = ctx.ui.progress();
     progress.setMaximum(Gauge::Main, static_cast<int>(ctx.units.size()));
     progress.setPosition(Gauge::Main, 0);
@@ -37,7 +36,7 @@ void rereadListed(DeviceContext& ctx) {
             ctx.units[i].cardCapacity = static_cast<int32_t>(ctx.bus.ReadMemorySize(id) / kCardSlotBytes);
             all = ReadControllerParts(ctx, i) && all;
             if (ctx.options.autoEnd)
-                ctx.bus.SendShortCommand(id, kEndConfiguration, 0);
+                ctx.bus.EndConfiguration(id);
             ctx.unitListChanged();
         } else if (isController(ctx.units[i].type)) {
             all = false;
@@ -48,11 +47,11 @@ void rereadListed(DeviceContext& ctx) {
             break;
         }
     }
-    ctx.resultFlag = all;
+    return all;
 }
 
 // Asking every ID in turn; each unit of a handled type is listed and read at once.
-void searchById(DeviceContext& ctx) {
+bool searchById(DeviceContext& ctx) {
     Progress& progress = ctx.ui.progress();
     ctx.units.clear();
     ctx.unitListChanged();
@@ -62,7 +61,7 @@ void searchById(DeviceContext& ctx) {
     progress.show();
     bool all = true;
     for (int id = 1; id <= kLastId; ++id) {
-        const int type = ctx.bus.QueryUnitType(id);
+        const int type = ctx.bus.QueryUnitType(id, 1);
         if (IsHandledUnitType(type)) {
             ctx.units.appendFoundUnit(id, type);
             ctx.unitListChanged();
@@ -74,30 +73,28 @@ void searchById(DeviceContext& ctx) {
             break;
         }
     }
-    ctx.resultFlag = all;
+    return all;
 }
 
-void stepSearchBus(DeviceContext& ctx) {
+bool stepSearchBus(DeviceContext& ctx) {
     if (!ctx.devices.FindHardware())
-        return;
+        return false;
     if (!ctx.link.ready()) {
         ctx.ui.showError(LinkFailureText());
-        return;
+        return false;
     }
     DeviceListTimerOff timerOff(ctx);
     ctx.ui.progress().setCaption(QStringLiteral("Prohledávám systém"));
-    if (!ctx.options.search && !ctx.units.empty())
-        rereadListed(ctx);
-    else
-        searchById(ctx);
+    const bool all = !ctx.options.search && !ctx.units.empty() ? rereadListed(ctx) : searchById(ctx);
     ctx.ui.progress().hide();
+    return all;
 }
 
 // A version 1 controller on its own USB port: the list becomes that one controller.
-void stepSearchV1Usb(DeviceContext& ctx) {
+bool stepSearchV1Usb(DeviceContext& ctx) {
     if (!ctx.link.ready()) {
         ctx.ui.showError(LinkFailureText());
-        return;
+        return false;
     }
     DeviceListTimerOff timerOff(ctx);
     Progress& progress = ctx.ui.progress();
@@ -129,8 +126,7 @@ void stepSearchV1Usb(DeviceContext& ctx) {
         ctx.ui.showError(QStringLiteral("Čtení dat selhalo"));
         ctx.units.clear();
         ctx.unitListChanged();
-        ctx.resultFlag = false;
-        return;
+        return false;
     }
     if (!version->supported())
         ctx.ui.showWarning(
@@ -142,30 +138,25 @@ void stepSearchV1Usb(DeviceContext& ctx) {
     unit.btAddress.clear();
     unit.cardCapacity = version->capacity;
     ctx.unitListChanged();
-    ctx.resultFlag = ok;
+    return ok;
 }
 } // namespace
 
-void StepSearchAndRead(DeviceContext& ctx) {
-    ctx.resultFlag = false;
+bool StepSearchAndRead(DeviceContext& ctx) {
     switch (ctx.link.adapterKind()) {
     case AdapterConfigurator:
-        stepSearchBus(ctx);
-        break;
+        return stepSearchBus(ctx);
     case AdapterArdelV1Usb:
-        stepSearchV1Usb(ctx);
-        break;
+        return stepSearchV1Usb(ctx);
     case AdapterArdel2015Usb:
-        StepSearchArdel2015Usb(ctx);
-        break;
+        return StepSearchArdel2015Usb(ctx);
     case AdapterBluetooth:
-        BluetoothSearch(ctx);
-        break;
+        return BluetoothSearch(ctx);
     case AdapterNone:
-        break;
+        return false;
     default:
         ctx.ui.showError(UnsupportedAdapterText());
-        break;
+        return false;
     }
 }
 

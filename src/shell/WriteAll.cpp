@@ -14,13 +14,12 @@
 namespace vesk {
 
 namespace {
-constexpr uint8_t kEndConfiguration = 5;
 
 enum class Step { Done, Failed, NotAvailable };
 enum class Flow { Done, NotDone, Abort };
 
 bool isController(int type) {
-    return type == UnitArdelV1 || type == UnitArdel2015;
+    return UnitTypeRegistry::instance().isController(type);
 }
 
 Step fromResult(bool ok) {
@@ -31,11 +30,11 @@ Step fromResult(bool ok) {
 Step writeConfiguration(DeviceContext& ctx, size_t index) {
     const TSeznamZarizeni& unit = ctx.units[index];
     const UnitTypeEntry* entry = UnitTypeRegistry::instance().find(unit.type);
-    if (entry && isController(unit.type) && entry->writePart)
+    if (entry && entry->isController() && entry->writePart)
         return fromResult(entry->writePart(ctx, ctx.units, index, UnitPart::Config));
-    if (entry && !isController(unit.type) && entry->writeUnit)
+    if (entry && !entry->isController() && entry->writeUnit)
         return fromResult(entry->writeUnit(ctx, ctx.units, index));
-    if (unit.type == UnitPN512)
+    if (entry && entry->writeNotProgrammed)
         ctx.ui.showWarning(QStringLiteral("Není naprogramováno, dodělat!"));
     else
         ctx.ui.showWarning(NotAvailableText(unit.id, unit.type, true));
@@ -112,7 +111,7 @@ void writeOverBus(DeviceContext& ctx, std::vector<UnitOutcome>& outcomes) {
         const bool cardsWanted = ctx.options.cards && isController(type);
         if (!progress.shown()) {
             if (ctx.options.autoEnd)
-                ctx.bus.SendShortCommand(id, kEndConfiguration, 0);
+                ctx.bus.EndConfiguration(id);
             outcomes[n].done = ok && !cardsWanted;
             break;
         }
@@ -125,7 +124,7 @@ void writeOverBus(DeviceContext& ctx, std::vector<UnitOutcome>& outcomes) {
         }
         if (ctx.options.autoEnd) {
             if (isController(type))
-                ctx.bus.SendShortCommand(id, kEndConfiguration, 0);
+                ctx.bus.EndConfiguration(id);
             ctx.bus.LeaveConfig(id);
         }
         outcomes[n].done = ok;
@@ -174,7 +173,6 @@ std::vector<UnitOutcome> WriteUnits(DeviceContext& ctx, std::span<const size_t> 
     std::vector<UnitOutcome> outcomes;
     for (size_t i : indexes)
         outcomes.push_back({i, i < ctx.units.size() ? ctx.units[i].id : 0, false});
-    ctx.resultFlag = false;
     switch (ctx.link.adapterKind()) {
     case AdapterConfigurator:
         writeOverBus(ctx, outcomes);
@@ -182,28 +180,27 @@ std::vector<UnitOutcome> WriteUnits(DeviceContext& ctx, std::span<const size_t> 
     case AdapterArdelV1Usb:
         writeOverV1Usb(ctx, outcomes);
         break;
-    case AdapterArdel2015Usb:
-        WriteAllUnitsArdel2015Usb(ctx);
-        // That path writes the selected controller (the first when none is) and reports through
-        // the operation result flag.
+    case AdapterArdel2015Usb: {
+        // That path writes the selected controller (the first when none is).
+        const bool written = WriteAllUnitsArdel2015Usb(ctx);
         if (!outcomes.empty())
-            outcomes.front().done = ctx.resultFlag;
+            outcomes.front().done = written;
         break;
+    }
     case AdapterNone:
         break;
     default:
         ctx.ui.showError(UnsupportedAdapterText());
         break;
     }
-    ctx.resultFlag = !outcomes.empty() && std::all_of(outcomes.begin(), outcomes.end(),
-                                                      [](const UnitOutcome& o) { return o.done; });
     return outcomes;
 }
 
-void WriteAllUnits(DeviceContext& ctx) {
+bool WriteAllUnits(DeviceContext& ctx) {
     std::vector<size_t> all(ctx.units.size());
     std::iota(all.begin(), all.end(), size_t{0});
-    WriteUnits(ctx, all);
+    const std::vector<UnitOutcome> outcomes = WriteUnits(ctx, all);
+    return !outcomes.empty() && AllDone(outcomes);
 }
 
 } // namespace vesk

@@ -1,5 +1,6 @@
 #include "unitlist/IniKeys.h"
 
+#include "base/FieldParsers.h"
 #include "base/IniFile.h"
 
 #include <QStringList>
@@ -53,14 +54,9 @@ QString byteListText(std::span<const int8_t> values) {
     return parts.join(u',');
 }
 
-void parseByteList(const QString& text, std::span<int8_t> out) {
-    const QStringList parts = text.split(u',');
-    for (size_t i = 0; i < out.size(); ++i) {
-        int64_t v = 0;
-        const bool ok = static_cast<qsizetype>(i) < parts.size() &&
-                        IniFile::parseInteger(parts[static_cast<qsizetype>(i)], v) && v >= -128 && v <= 127;
-        out[i] = ok ? static_cast<int8_t>(v) : int8_t{0};
-    }
+void readByteList(const QString& text, std::span<int8_t> out) {
+    parseByteList(text, std::span<uint8_t>(reinterpret_cast<uint8_t*>(out.data()), out.size()),
+                  ByteListRule::Stored);
 }
 
 QString codeTableText(const CodeTable& table) {
@@ -110,7 +106,7 @@ void IniKeyReader::hex(const QString& key, std::span<uint8_t> bytes, const QStri
 }
 
 void IniKeyReader::list8(const QString& key, std::span<int8_t> values) {
-    parseByteList(ini_.readString(section_, key, kByteListDefault), values);
+    readByteList(ini_.readString(section_, key, kByteListDefault), values);
 }
 
 void IniKeyReader::real(const QString& key, double& value, double def) {

@@ -24,10 +24,10 @@ QString hexText(std::span<const uint8_t> bytes);
 // 0). Digits beyond 2n are ignored.
 void parseHexText(const QString& text, const QString& defaultText, std::span<uint8_t> out);
 
-// list8: the numbers joined by ",". Reading splits at ","; a missing, empty, non-numeric or
-// out-of-range field gives 0.
+// list8: the numbers joined by ","; read by the stored-text rule of parseByteList (a missing, empty,
+// non-numeric or out-of-range field gives 0).
 QString byteListText(std::span<const int8_t> values);
-void parseByteList(const QString& text, std::span<int8_t> out);
+void readByteList(const QString& text, std::span<int8_t> out);
 
 // table: the 256-byte code table as 512 upper-case hexadecimal digits; read padded with "0".
 QString codeTableText(const CodeTable& table);

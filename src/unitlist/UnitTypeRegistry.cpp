@@ -10,14 +10,23 @@ UnitTypeEntry controller(int code, const char* addItem, int version) {
     e.code = code;
     e.addItemText = QString::fromUtf8(addItem);
     e.controllerVersion = version;
+    e.endConfiguration = EndConfiguration::ShortCommand;
     return e;
 }
 
-UnitTypeEntry reader(int code, bool typeKeysHoldNameAndPassword = false) {
+UnitTypeEntry reader(int code, bool typeKeysHoldNameAndPassword = false,
+                     EndConfiguration end = EndConfiguration::Nothing) {
     UnitTypeEntry e;
     e.code = code;
     e.addItemText = UnitTypeName(code);
     e.typeKeysHoldNameAndPassword = typeKeysHoldNameAndPassword;
+    e.endConfiguration = end;
+    return e;
+}
+
+UnitTypeEntry pn512() {
+    UnitTypeEntry e = reader(UnitPN512, true, EndConfiguration::ShortCommand);
+    e.writeNotProgrammed = true;
     return e;
 }
 } // namespace
@@ -26,9 +35,9 @@ UnitTypeRegistry::UnitTypeRegistry() {
     entries_ = {
         controller(UnitArdelV1, "Ardel verze 1", 1),
         controller(UnitArdel2015, "Ardel verze 2", 2),
-        reader(UnitReaderInterface),
-        reader(UnitPN512, true),
-        reader(UnitBluetoothReader),
+        reader(UnitReaderInterface, false, EndConfiguration::Restart),
+        pn512(),
+        reader(UnitBluetoothReader, false, EndConfiguration::LeaveConfig),
         reader(UnitRT37),
         reader(UnitRfidReader, true),
         reader(UnitZL9, true),
@@ -49,6 +58,11 @@ const UnitTypeEntry* UnitTypeRegistry::find(int code) const {
 
 UnitTypeEntry* UnitTypeRegistry::find(int code) {
     return const_cast<UnitTypeEntry*>(std::as_const(*this).find(code));
+}
+
+bool UnitTypeRegistry::isController(int code) const {
+    const UnitTypeEntry* e = find(code);
+    return e && e->isController();
 }
 
 UnitTypeEntry& UnitTypeRegistry::entry(int code) {

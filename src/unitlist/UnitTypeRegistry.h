@@ -31,6 +31,14 @@ using UnitOperation = std::function<bool(DeviceContext&, UnitList&, size_t index
 enum class UnitPart { Records, Cards, Config, CodeTable };
 using UnitPartOperation = std::function<bool(DeviceContext&, UnitList&, size_t index, UnitPart part)>;
 
+// How "Konec konfig." takes a unit of the type out of configuration mode.
+enum class EndConfiguration {
+    Nothing,      // the unit has no configuration mode to leave
+    ShortCommand, // short command 5 with level 0, asked again after a failure
+    LeaveConfig,  // bus command 2, asked again after a failure
+    Restart,      // bus command 11; a unit that restarts is not asked twice
+};
+
 // Everything the program knows about one handled unit type. A type plugs in with one registration
 // call (program/UnitTypeList.cpp) that fills its record factory, file keys and device operations;
 // the window list marks hasWindow.
@@ -41,6 +49,9 @@ struct UnitTypeEntry {
     // The type's own unit-list keys carry "Heslo" and "Popis" (the per-type record keeps them), so a
     // section without them takes the type's name and the default password instead of empty texts.
     bool typeKeysHoldNameAndPassword = false;
+    EndConfiguration endConfiguration = EndConfiguration::Nothing;
+    // "Zapsat" only tells that writing the type is not done yet ("Není naprogramováno, dodělat!").
+    bool writeNotProgrammed = false;
 
     // New settings record with the type's defaults; empty for controllers and for types whose
     // record is not built yet.
@@ -104,6 +115,7 @@ public:
     const std::vector<UnitTypeEntry>& entries() const { return entries_; }
     const UnitTypeEntry* find(int code) const;
     UnitTypeEntry* find(int code);
+    bool isController(int code) const;
     // The entry a registering type fills; the code must be in the catalogue.
     UnitTypeEntry& entry(int code);
 

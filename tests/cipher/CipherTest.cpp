@@ -85,6 +85,40 @@ TEST(Cipher, HandWorkedVectors) {
     }
 }
 
+// A full login block: the password "tamprel" and nine zero bytes, key 01..08, 160 steps, under two
+// tables worked by hand: the identity, and T[x] = (7x + 3) mod 256, where an operation 8 near the
+// end of the table reads the entries after T[FF] from T[00] on.
+TEST(Cipher, LoginBlockVectors) {
+    const Bytes key{1, 2, 3, 4, 5, 6, 7, 8};
+    const Bytes plain{'t', 'a', 'm', 'p', 'r', 'e', 'l', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const struct {
+        const char* table;
+        int factor;
+        int offset;
+        Bytes enciphered;
+    } cases[] = {
+        {"T[x] = x",
+         1,
+         0,
+         {0x92, 0x56, 0x7B, 0x72, 0xBE, 0xEC, 0xFA, 0xDA, 0x16, 0x98, 0x30, 0xFB, 0x43, 0x36, 0x72, 0x7B}},
+        {"T[x] = 7x + 3",
+         7,
+         3,
+         {0xF7, 0x48, 0xA8, 0x6C, 0x5C, 0x5A, 0xEF, 0x00, 0x21, 0x5E, 0xE4, 0xCB, 0x0B, 0xB9, 0xC8, 0xB8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        CodeTable t{};
+        for (int x = 0; x < 256; ++x)
+            t[static_cast<size_t>(x)] = static_cast<uint8_t>(c.factor * x + c.offset);
+        Bytes block = plain;
+        EncipherBlock(t, key, block, kLoginSteps);
+        EXPECT_EQ(block, c.enciphered);
+        DecipherBlock(t, key, block, kLoginSteps);
+        EXPECT_EQ(block, plain);
+    }
+}
+
 TEST(Cipher, EvenLengthsAlwaysComeBack) {
     std::mt19937 rng(20240517);
     const std::pair<size_t, int> uses[] = {

@@ -264,5 +264,26 @@ TEST_F(DemoCommands, SeznamPrintsTheListAndSavesItByteForByte) {
     EXPECT_TRUE(missing.complained("se nepodařilo načíst"));
 }
 
+// The controller's settings block holds its password ("tamprel", 74 61 6D 70 72 65 6C) and the first
+// 256 bytes of its page its code table: a trace shows neither unless asked to.
+TEST_F(DemoCommands, TraceMasksPasswordsAndCodeTablesUnlessAskedNotTo) {
+    const QString trace = path("link.trace");
+    const QByteArray password = "74 61 6D 70 72 65 6C";
+    for (const char* where : {"0", "256"}) {
+        SCOPED_TRACE(where);
+        const Result r = run({"--demo", "--adapter", "Pristupovy system v.2", "--trace", trace, "ardel2015",
+                              "read", where, "64"});
+        ASSERT_EQ(r.code, ExitOk) << r.err;
+        const QByteArray text = readAll(trace);
+        EXPECT_FALSE(text.contains(password));
+        EXPECT_TRUE(text.contains("** ** ** **"));
+    }
+    const Result r = run({"--demo", "--adapter", "Pristupovy system v.2", "--trace", trace,
+                          "--trace-unmasked", "ardel2015", "read", "256", "64"});
+    ASSERT_EQ(r.code, ExitOk) << r.err;
+    EXPECT_TRUE(readAll(trace).contains(password));
+    EXPECT_TRUE(r.complained("obsahuje hesla, klíče a šifrovací tabulky"));
+}
+
 } // namespace
 } // namespace vesk::cli

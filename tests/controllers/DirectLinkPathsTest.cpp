@@ -306,7 +306,7 @@ TEST_F(DirectPathsTest, UsbSearchListsTheOneController) {
             return ++configReads > 0;
         },
         {});
-    StepSearchArdel2015Usb(ctx);
+    const bool done = StepSearchArdel2015Usb(ctx);
     ASSERT_EQ(ctx.units.size(), 1u);
     EXPECT_EQ(ctx.units[0].id, 7);
     EXPECT_EQ(ctx.units[0].type, 50);
@@ -314,7 +314,7 @@ TEST_F(DirectPathsTest, UsbSearchListsTheOneController) {
     EXPECT_EQ(ctx.units[0].btAddress, "");
     EXPECT_EQ(ctx.units[0].cardCapacity, 2048);
     EXPECT_EQ(configReads, 1);
-    EXPECT_TRUE(ctx.resultFlag);
+    EXPECT_TRUE(done);
     EXPECT_EQ(ui.progress_.captions.front(), "Prohledávám systém");
     // The ID is not known when the name is asked: the request goes to 1.
     EXPECT_EQ(controller->heardOf(1, 28)[0][1], 1);
@@ -324,10 +324,10 @@ TEST_F(DirectPathsTest, UsbSearchWithoutAnswersUsesIdOne) {
     WorkingDirectory here(false);
     openUsb();
     peer->respond = nullptr;
-    StepSearchArdel2015Usb(ctx);
+    const bool done = StepSearchArdel2015Usb(ctx);
     ASSERT_EQ(ctx.units.size(), 1u);
     EXPECT_EQ(ctx.units[0].id, 1);
-    EXPECT_FALSE(ctx.resultFlag);
+    EXPECT_FALSE(done);
     EXPECT_EQ(ui.messageTexts().front(), "Zjištění popisu selhalo");
     // Without the controller type's routines the configuration is reported as not available.
     EXPECT_EQ(ui.messageTexts().back(),
@@ -374,7 +374,7 @@ TEST_F(BluetoothSearchTest, ListsTheControllersFoundByRadio) {
     stack.devices.push_back(test::ScriptedBluetooth::device("00:1A:7D:DA:71:16", "Rozbity", 0x1F00));
     stack.refuse["00:1A:7D:DA:71:16"] = "Cannot create socket";
 
-    BluetoothSearch(ctx);
+    const bool done = BluetoothSearch(ctx);
     ASSERT_EQ(ctx.units.size(), 1u);
     EXPECT_EQ(ctx.units[0].id, 5);
     EXPECT_EQ(ctx.units[0].type, 50);
@@ -397,7 +397,7 @@ TEST_F(BluetoothSearchTest, ListsTheControllersFoundByRadio) {
     EXPECT_FALSE(ui.progress().shown());
     EXPECT_FALSE(ctx.link.isOpen());
     EXPECT_TRUE(ctx.devices.timerEnabled());
-    EXPECT_TRUE(ctx.resultFlag);
+    EXPECT_TRUE(done);
 }
 
 TEST_F(BluetoothSearchTest, SuperModeOnlyAfterTheUserAgreed) {
@@ -429,10 +429,10 @@ TEST_F(BluetoothSearchTest, NoRadioOrAFailedInquiry) {
     stack.radio = true;
     stack.inquiryError = QStringLiteral("Bluetooth je vypnutý");
     ctx.units.appendFoundUnit(3, 50);
-    BluetoothSearch(ctx);
+    const bool done = BluetoothSearch(ctx);
     EXPECT_EQ(ui.messageTexts(), QStringList{"Bluetooth je vypnutý"});
     EXPECT_TRUE(ctx.units.empty());
-    EXPECT_FALSE(ctx.resultFlag);
+    EXPECT_FALSE(done);
 }
 
 TEST_F(BluetoothSearchTest, ModuleThatWakesSlowlyGetsTwentyVersionRequests) {
@@ -617,19 +617,19 @@ TEST_F(DirectPathsTest, WriteAllWritesTheSelectedControllerWithRetries) {
     ctx.options.autoEnd = true;
     ui.answers = {Answer::Yes};
     controller->heard.clear();
-    WriteAllUnitsArdel2015Usb(ctx);
+    const bool done = WriteAllUnitsArdel2015Usb(ctx);
     EXPECT_EQ(calls, (std::vector<QString>{"config", "config", "cards"}));
     EXPECT_EQ(ui.questions, QStringList{"Chyba při zápisu konfigurace. Opakovat?"});
     EXPECT_EQ(controller->heardOf(3, 5).back(), withCheck({3, 7, 255, 8, 0, 5, 0}));
-    EXPECT_TRUE(ctx.resultFlag);
+    EXPECT_TRUE(done);
 
     // No goes on with the cards, but the write did not succeed.
     calls.clear();
     configTries = -10;
     ui.answers = {Answer::No};
-    WriteAllUnitsArdel2015Usb(ctx);
+    const bool doneAfterNo = WriteAllUnitsArdel2015Usb(ctx);
     EXPECT_EQ(calls, (std::vector<QString>{"config", "cards"}));
-    EXPECT_FALSE(ctx.resultFlag);
+    EXPECT_FALSE(doneAfterNo);
 
     // Abort ends before the cards.
     calls.clear();
@@ -646,13 +646,13 @@ TEST_F(DirectPathsTest, WriteAllWithoutTheControllersRoutinesSaysSo) {
     listController();
     ctx.options.autoEnd = true;
     controller->heard.clear();
-    WriteAllUnitsArdel2015Usb(ctx);
+    const bool done = WriteAllUnitsArdel2015Usb(ctx);
     EXPECT_EQ(
         ui.messageTexts(),
         (QStringList{"Zařízení 7 (Přístupový systém v.2): zápis tohoto typu zatím není k dispozici, zařízení "
                      "nebylo zapsáno.",
                      "Zařízení 7: zápis karet zatím není k dispozici, karty nebyly zapsány."}));
-    EXPECT_FALSE(ctx.resultFlag);
+    EXPECT_FALSE(done);
 }
 
 } // namespace

@@ -83,6 +83,70 @@ TEST(TraceMasking, SecretRangesOfMessages) {
     }
 }
 
+// Messages whose data hold secrets at some addresses and not at others: the bytes in the secret
+// areas are masked (with the check byte), the rest stays readable.
+TEST(TraceMasking, MemoryTransfersAtSecretAddresses) {
+    const Bytes fill(8, 0x5A);
+    auto with = [](Bytes head, const Bytes& data) {
+        head.insert(head.end(), data.begin(), data.end());
+        head.push_back(0);
+        head[3] = static_cast<uint8_t>(head.size());
+        return Msg(head);
+    };
+    const struct {
+        const char* name;
+        Bytes message;
+        std::vector<std::pair<size_t, size_t>> secret;
+    } cases[] = {
+        {"code table written to a controller",
+         with({1, 5, 255, 0, 0, 26, 0x00, 0, 0, 0, 8}, fill),
+         {{11, 19}, {19, 20}}},
+        {"settings read with the password at 276",
+         with({7, 255, 5, 0, 0, 27, 0x10, 1, 0, 0, 8}, fill),
+         {{15, 19}, {19, 20}}},
+        {"cards at 1024", with({7, 255, 5, 0, 0, 27, 0x00, 4, 0, 0, 8}, fill), {}},
+        {"reader's code table in FLASH", with({7, 255, 5, 0, 0, 15, 0xF8, 0, 8}, fill), {{9, 17}, {17, 18}}},
+        {"reader settings after the code table", with({7, 255, 5, 0, 0, 15, 0x00, 1, 8}, fill), {}},
+        {"EEPROM password of a version 1 controller",
+         with({1, 5, 255, 0, 0, 3, 12, 0, 8}, fill),
+         {{13, 17}, {17, 18}}},
+        {"EEPROM settings before it", with({7, 255, 5, 0, 0, 4, 0, 0, 8}, fill), {}},
+        {"challenge", with({4, 255, 5, 0, 0, 9, 3}, fill), {{7, 15}, {15, 16}}},
+        {"cipher check", with({4, 255, 5, 0, 0, 9, 26}, fill), {{7, 15}, {15, 16}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(trace::SecretRanges(c.message), c.secret);
+        qsizetype maskedBytes = 0;
+        for (const auto& [from, to] : c.secret)
+            maskedBytes += static_cast<qsizetype>(to - from);
+        EXPECT_EQ(trace::DescribeReceived(c.message, trace::Wire::BusMessage).count(QStringLiteral("**")),
+                  maskedBytes);
+        EXPECT_TRUE(trace::DescribeReceived(c.message, trace::Wire::BusMessage, {}, trace::Masking::Nothing)
+                        .contains(QStringLiteral("5A 5A 5A 5A 5A 5A 5A 5A")));
+    }
+}
+
+TEST(TraceMasking, ArdelV1PasswordPiecesAndUnlock) {
+    const Bytes unlock{21, 't', 'a', 'm', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(trace::DescribeSent(unlock, trace::Wire::ArdelV1).contains(QStringLiteral("74")));
+    const Bytes writePassword{20, 16, 't', 'a', 'm', 'p', 'r', 'e', 'l', 0};
+    EXPECT_EQ(trace::DescribeSent(writePassword, trace::Wire::ArdelV1),
+              QStringLiteral("14 10 ** ** ** ** ** ** ** **"));
+    const Bytes writeTimes{20, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(trace::DescribeSent(writeTimes, trace::Wire::ArdelV1),
+              QStringLiteral("14 00 01 02 03 04 05 06 07 08"));
+    const Bytes piece{19, 't', 'a', 'm', 'p', 'r', 'e', 'l', 0, 0x33};
+    const Bytes askPassword{19, 24};
+    const Bytes askTimes{19, 0};
+    EXPECT_EQ(trace::DescribeReceived(piece, trace::Wire::ArdelV1, askPassword),
+              QStringLiteral("13 ** ** ** ** ** ** ** ** **"));
+    EXPECT_TRUE(
+        trace::DescribeReceived(piece, trace::Wire::ArdelV1, askTimes).contains(QStringLiteral("74")));
+    EXPECT_TRUE(trace::DescribeReceived(piece, trace::Wire::ArdelV1, askPassword, trace::Masking::Nothing)
+                    .contains(QStringLiteral("74")));
+}
+
 TEST(TraceMasking, EveryWireMasksItsSecrets) {
     const Bytes superMode{12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0x88};
     EXPECT_EQ(trace::DescribeSent(superMode, trace::Wire::ArdelV1),

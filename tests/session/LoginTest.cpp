@@ -217,13 +217,25 @@ TEST_F(Login, SilentControllerAsksOrGivesUpQuietly) {
     EXPECT_FALSE(GetRights(ctx, 0, 5));
     EXPECT_EQ(ui.questions, (QStringList{QStringLiteral("Zařízení 5 neodpovídá(2). Opakovat?"),
                                          QStringLiteral("Zařízení 5 neodpovídá(2). Opakovat?")}));
-    EXPECT_EQ(sentWithCommand(3, 5).size(), 2u);
+    EXPECT_EQ(sentWithCommand(3, 5).size(), 2u * Bus::kQuerySends);
 
     ui.questions.clear();
     ctx.options.stopOnError = false;
     EXPECT_FALSE(GetRights(ctx, 0, 5));
     EXPECT_TRUE(ui.questions.isEmpty());
     EXPECT_EQ(ctx.accessLevel(), 0);
+}
+
+TEST_F(Login, LostLevelAnswerIsAskedForAgainBeforeTheUserIs) {
+    int asks = 0;
+    unit.onShort = [&](const Bytes& m) {
+        if (m[5] == 5 && ++asks == 1)
+            return std::vector<Bytes>{};
+        return controller.onShort(m);
+    };
+    EXPECT_TRUE(GetRights(ctx, 0, 5));
+    EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_EQ(sentWithCommand(3, 5).size(), 2u);
 }
 
 TEST_F(Login, UnitThatWantsAPasswordGetsTheRecordsOne) {
@@ -374,21 +386,21 @@ TEST_F(Login, EndConfigurationTellsEachTypeItsWay) {
     ctx.units.appendFoundUnit(7, UnitReaderInterface);
     ctx.units.appendFoundUnit(9, UnitBluetoothReader);
     ctx.units.appendFoundUnit(14, UnitRT37);
-    EndConfigAllUnits(ctx);
+    const bool done = EndConfigAllUnits(ctx);
     EXPECT_EQ(sent().size(), 3u);
     EXPECT_EQ(sent()[0], Msg({3, U, 255, 8, 5, 5, 0, 0}));
     EXPECT_EQ(sent()[1], Msg({1, 7, 255, 7, 0, 11, 0}));
     EXPECT_EQ(sent()[2], Msg({1, 9, 255, 7, 0, 2, 0}));
-    EXPECT_TRUE(ctx.resultFlag);
+    EXPECT_TRUE(done);
 
     // A Bluetooth reader that does not answer: Yes repeats, No goes on.
     bt.dropAnswers = 1000;
     ui.answers = {Answer::Yes, Answer::No};
-    EndConfigAllUnits(ctx);
+    const bool doneWithoutReader = EndConfigAllUnits(ctx);
     EXPECT_EQ(ui.questions.size(), 2);
     EXPECT_EQ(ui.questions[0],
               QStringLiteral("Chyba příkazu ukončení konfigurace pro zařízení ID=9.\r\nOpakovat?"));
-    EXPECT_FALSE(ctx.resultFlag);
+    EXPECT_FALSE(doneWithoutReader);
 }
 
 // --- Preparing a unit -------------------------------------------------------------------------
@@ -420,7 +432,7 @@ TEST_F(Prepare, FailuresAreReportedNotPrepared) {
     };
     const Case cases[] = {
         {"wrong type", [&] { unit.type = UnitRfidReader; }, "Zařízení není typ Čtečka RT37. DType=003C"},
-        {"silent", [&] { unit.dropAnswers = 1; }, "Zařízení s číslem 14 neodpovídá"},
+        {"silent", [&] { unit.dropAnswers = Bus::kQuerySends; }, "Zařízení s číslem 14 neodpovídá"},
         // The type query is answered, configuration mode is not.
         {"silent in configuration",
          [&] {

@@ -73,16 +73,15 @@ TEST_F(Demo, RereadWithoutSearchingKeepsTheListAndItsOrder) {
     ctx.units.appendFoundUnit(2, UnitArdelV1);
     ctx.units.appendFoundUnit(1, UnitArdel2015);
     ctx.units.appendFoundUnit(40, UnitArdel2015); // not on the bus
-    StepSearchAndRead(ctx);
+    const bool done = StepSearchAndRead(ctx);
     EXPECT_EQ(ctx.units.lines(),
               (QStringList{"14 Čtečka RT37", "2 Sklad", "1 Hlavni vstup", "40 Přístupový systém v.2"}));
-    EXPECT_FALSE(ctx.resultFlag); // the one that is missing was not read
+    EXPECT_FALSE(done); // the one that is missing was not read
     EXPECT_FALSE(ui.progress_.shown());
 }
 
 TEST_F(Demo, SearchAndReadTellsWhatWasNotRead) {
-    FastSearchAndRead(ctx);
-    EXPECT_FALSE(ctx.resultFlag); // the types whose reading is not plugged in are not read
+    EXPECT_FALSE(FastSearchAndRead(ctx)); // the types whose reading is not plugged in are not read
     ASSERT_EQ(ctx.units.size(), 8u);
     EXPECT_NE(ctx.units[indexOf(14)].settingsAs<TCteckaRT37>(), nullptr);
     EXPECT_TRUE(ui.messageTexts().contains(QStringLiteral(
@@ -218,6 +217,38 @@ TEST_F(Demo, DroppedAndCorruptedAnswersAreRetried) {
     EXPECT_EQ(simUnit(14).eeprom(), image);
 }
 
+// Queries change nothing in a unit, so one whose answer got lost is asked again: the type query
+// of the RT37's preparation, the version and the clock of a controller.
+TEST_F(Demo, LostQueryAnswersAreAskedAgain) {
+    search();
+    const size_t i = indexOf(14);
+    ASSERT_TRUE(installation().inject(QStringLiteral("drop-answer:unit=14,count=1")));
+    TCteckaRT37 read;
+    EXPECT_TRUE(ReadRt37(ctx, i, read));
+    EXPECT_EQ(read, demoRt37());
+
+    ASSERT_TRUE(installation().inject(QStringLiteral("drop-answer:unit=1,count=1")));
+    EXPECT_EQ(ctx.bus.QueryVersion(1).result, BusOk);
+    ASSERT_TRUE(installation().inject(QStringLiteral("drop-answer:unit=1,count=1")));
+    EXPECT_NE(ctx.bus.ReadUnitClock(1).year, 0);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
+}
+
+// The configurator may still be busy on the bus after a unit's fault and let a reset go
+// unanswered; it is asked again before it is blamed.
+TEST_F(Demo, UnansweredResetIsRepeatedBeforeTheAdapterIsBlamed) {
+    search();
+    const size_t i = indexOf(14);
+    ASSERT_TRUE(installation().inject(QStringLiteral("silent-reset:count=2")));
+    TCteckaRT37 read;
+    EXPECT_TRUE(ReadRt37(ctx, i, read));
+    EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
+
+    ASSERT_TRUE(installation().inject(QStringLiteral("silent-reset:count=all")));
+    EXPECT_FALSE(ReadRt37(ctx, i, read));
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("USB konfigurátor neodpovídá, zkuste to znovu")});
+}
+
 TEST_F(Demo, SilentUnitIsReportedNotDone) {
     search();
     const size_t i = indexOf(14);
@@ -228,7 +259,6 @@ TEST_F(Demo, SilentUnitIsReportedNotDone) {
     const auto read = ReadUnits(ctx, true, which);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_FALSE(read[0].done);
-    EXPECT_FALSE(ctx.resultFlag);
     EXPECT_TRUE(ui.messageTexts().contains(QStringLiteral("Chyba při načítání dat z EEPROM")));
 
     ui.messages.clear();
@@ -236,7 +266,6 @@ TEST_F(Demo, SilentUnitIsReportedNotDone) {
     const auto written = WriteUnits(ctx, which);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_FALSE(written[0].done);
-    EXPECT_FALSE(ctx.resultFlag);
     EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Zařízení s číslem 14 neodpovídá")});
 }
 
@@ -306,17 +335,16 @@ struct DemoV1Port : Demo {
 TEST_F(DemoV1Port, SearchListsTheOneController) {
     ctx.options.config = false;
     ctx.units.appendFoundUnit(7, UnitRT37);
-    StepSearchAndRead(ctx);
+    const bool done = StepSearchAndRead(ctx);
     EXPECT_EQ(ctx.units.lines(), QStringList{"1 Přístupový systém"});
     EXPECT_EQ(ctx.units[0].type, UnitArdelV1);
     EXPECT_GT(ctx.units[0].cardCapacity, 0);
-    EXPECT_TRUE(ctx.resultFlag);
+    EXPECT_TRUE(done);
     EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
 
     // Its configuration cannot be read into the record yet: said so, not done.
     ctx.options.config = true;
-    StepSearchAndRead(ctx);
-    EXPECT_FALSE(ctx.resultFlag);
+    EXPECT_FALSE(StepSearchAndRead(ctx));
     EXPECT_EQ(
         ui.messageTexts(),
         QStringList{QStringLiteral("Zařízení 1: čtení konfigurace zatím není k dispozici, nebylo načteno.")});
@@ -325,8 +353,7 @@ TEST_F(DemoV1Port, SearchListsTheOneController) {
 TEST_F(DemoV1Port, EndOfConfigurationAndSuperModeOverThePort) {
     ctx.units.appendFoundUnit(1, UnitArdelV1);
     ctx.setAccessLevel(5);
-    EndConfigAllUnits(ctx);
-    EXPECT_TRUE(ctx.resultFlag);
+    EXPECT_TRUE(EndConfigAllUnits(ctx));
     EXPECT_EQ(ctx.accessLevel(), 0);
     ctx.setAccessLevel(3);
     EXPECT_FALSE(EnterSuperMode(ctx, 0)); // no key file here

@@ -158,7 +158,6 @@ TEST_F(VersionCheck, UnknownVersionIsAssumedSupported) {
 TEST_F(VersionCheck, ControllerPartsWithoutAReaderAreNotRead) {
     ctx.options.cards = true;
     EXPECT_FALSE(ReadUnit(ctx, 0));
-    EXPECT_FALSE(ctx.resultFlag);
     EXPECT_EQ(ui.messageTexts().last(),
               QStringLiteral("Zařízení 5: čtení karet zatím není k dispozici, nebylo načteno."));
 }

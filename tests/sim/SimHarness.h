@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "link/BusCodes.h"
 #include "sim/Configurator.h"
 #include "sim/Installation.h"
 #include "sim/SimTransport.h"
@@ -26,7 +27,7 @@ inline Bytes withCheck(Bytes msg) {
 
 // [1, N + 4, 5, X] in front of a bus message.
 inline Bytes busFrame(uint8_t x, const Bytes& msg) {
-    Bytes f{1, static_cast<uint8_t>(msg.size() + 4), 5, x};
+    Bytes f{frame::kBusMessage, static_cast<uint8_t>(msg.size() + 4), frame::kBusMessageMarker, x};
     f.insert(f.end(), msg.begin(), msg.end());
     return f;
 }

@@ -247,6 +247,23 @@ struct DirectLink : sim::UnitPort {
     }
 };
 
+// Worked by hand for the key 01..10 and the challenge 80 01 FF 10 55 AA 00 7E.
+TEST(UnitSuperMode, AnswerToAChallenge) {
+    sim::SimMaintenanceKey key{};
+    for (size_t i = 0; i < key.size(); ++i)
+        key[i] = static_cast<uint8_t>(i + 1);
+    const std::array<uint8_t, 8> challenge{0x80, 0x01, 0xFF, 0x10, 0x55, 0xAA, 0x00, 0x7E};
+    const Bytes answer{0x18, 0x30, 0xE7, 0x22, 0x82, 0x65, 0x38, 0x8F,
+                       0x25, 0x49, 0x60, 0x01, 0x4B, 0x16, 0xE1, 0xF5};
+    EXPECT_TRUE(sim::AnswersSuperModeChallenge(key, challenge, answer));
+    for (size_t i : {size_t{0}, size_t{15}}) {
+        Bytes wrong = answer;
+        wrong[i] ^= 0x01;
+        EXPECT_FALSE(sim::AnswersSuperModeChallenge(key, challenge, wrong)) << i;
+    }
+    EXPECT_FALSE(sim::AnswersSuperModeChallenge(key, challenge, Bytes(answer.begin(), answer.end() - 1)));
+}
+
 TEST(UnitDirectLink, PasswordInClearAndSuperModeWithoutFiller) {
     sim::Installation inst;
     sim::UnitFirmware& ardel = inst.addFactoryUnit(1, UnitArdel2015);

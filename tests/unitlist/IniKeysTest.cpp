@@ -49,7 +49,7 @@ TEST(IniKeys, ByteListFieldsThatAreNotSmallNumbersGiveZero) {
     };
     for (const Case& c : cases) {
         L out(8, 99);
-        parseByteList(QString::fromUtf8(c.text), out);
+        readByteList(QString::fromUtf8(c.text), out);
         EXPECT_EQ(out, c.expected) << c.text;
     }
     const int8_t values[] = {4, -1, 0};

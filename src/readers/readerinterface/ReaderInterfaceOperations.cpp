@@ -114,7 +114,7 @@ std::optional<QString> writeLoggedIn(DeviceContext& ctx, UnitList& units, size_t
     how.eepromBlock = 8;
     how.flash = images.flash;
     how.flashBlock = 16;
-    how.flashAnswerCode = 7;
+    how.flashAnswerCode = bus::answer::kAccepted;
     const ReaderWriteResult written = WriteReaderImages(ctx, access, how);
     if (!written.ok())
         return ReaderWriteFailureText(written);
@@ -202,12 +202,10 @@ bool WriteInterface(DeviceContext& ctx, size_t index, int oldId, const QString& 
         ctx.ui.showError(*failed);
         return false;
     }
-    ctx.resultFlag = true;
     return true;
 }
 
 bool WriteInterfaceUnit(DeviceContext& ctx, UnitList& units, size_t index) {
-    ctx.resultFlag = false;
     if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
         return false;
     if (!recordOf(units, index)) {
@@ -240,7 +238,6 @@ bool WriteInterfaceUnit(DeviceContext& ctx, UnitList& units, size_t index) {
         ctx.ui.showError(*failed);
         return false;
     }
-    ctx.resultFlag = true;
     return true;
 }
 

@@ -32,7 +32,7 @@ bool ReadInterface(DeviceContext& ctx, size_t index, const QString& password, TR
 bool WriteInterface(DeviceContext& ctx, size_t index, int oldId, const QString& oldPassword);
 
 // Write-all step: writes the unit's record, logging in with the unit record's own password (the
-// prompt offers another while it is refused). Sets ctx.resultFlag on success.
+// prompt offers another while it is refused). True on success.
 bool WriteInterfaceUnit(DeviceContext& ctx, UnitList& units, size_t index);
 
 // Read step of the search and read-all actions: logs in with the current password (the prompt

@@ -191,7 +191,6 @@ QList<QWidget*> TMainForm::startupForms() {
 
 void TMainForm::startAudio(const AudioLibrary::Location& location) {
     audio_.start(*interaction_, location);
-    context_->audioState = audio_.state();
     TVyberZvukuForm::setAudio(&audio_, interaction_);
 }
 
@@ -289,7 +288,7 @@ std::optional<int> TMainForm::chooseSound(QWidget* field, int current) {
     return TVyberZvukuForm::choose(field, current);
 }
 
-void TMainForm::runShellOperation(void (*operation)(DeviceContext&)) {
+void TMainForm::runShellOperation(bool (*operation)(DeviceContext&)) {
     runOperation(
         this,
         [operation](DeviceContext& ctx) {

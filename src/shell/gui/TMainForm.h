@@ -124,7 +124,7 @@ private:
     void showAccessLevel(int level);
     void lockWindow(QWidget* window);
     void unlockWindow(QWidget* window);
-    void runShellOperation(void (*operation)(DeviceContext&));
+    void runShellOperation(bool (*operation)(DeviceContext&));
     void finishClosing();
     void notAvailableYet();
 

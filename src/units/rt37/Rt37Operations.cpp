@@ -20,8 +20,12 @@ const QString kLostSelection =
     QStringLiteral("Došlo k neočekávané chybě:MainListBox ztratil vybranou položku");
 const QString kWrongRecord = QStringLiteral("Došlo k neočekávané chybě:Ztráta pointeru nebo neplatný typ");
 
+// The block after the confirmed bytes was sent, but its acknowledgement never came: the unit may
+// well hold it.
 QString writeFailedText(int confirmed) {
-    return QStringLiteral("Chyba při zápisu do EEPROM na adrese %1").arg(confirmed);
+    return QStringLiteral("Chyba při zápisu do EEPROM na adrese %1\r\nZápis nebyl potvrzen, není jisté, zda "
+                          "jednotka data přijala.")
+        .arg(confirmed);
 }
 
 // The RT37 record of a listed unit, or nullptr.
@@ -146,7 +150,6 @@ bool writeRecord(DeviceContext& ctx, UnitList& units, size_t index, int oldId, b
         return false;
     }
     ctx.bus.RestartUnit(newId);
-    ctx.resultFlag = true;
     return true;
 }
 } // namespace
@@ -156,7 +159,6 @@ bool WriteRt37(DeviceContext& ctx, size_t index, int oldId) {
 }
 
 bool WriteRt37FromList(DeviceContext& ctx, UnitList& units, size_t index) {
-    ctx.resultFlag = false;
     const int id = index < units.size() ? units[index].id : 0;
     return writeRecord(ctx, units, index, id, true);
 }

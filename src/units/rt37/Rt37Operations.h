@@ -21,7 +21,7 @@ bool ReadRt37(DeviceContext& ctx, size_t index, TCteckaRT37& out);
 // that another unit on the bus answers at is refused before anything is written, and the record
 // gets back the old ID.
 bool WriteRt37(DeviceContext& ctx, size_t index, int oldId);
-// Write-all step for an RT37 unit: writes the unit's record; sets ctx.resultFlag on success.
+// Write-all step for an RT37 unit: writes the unit's record; true on success.
 bool WriteRt37FromList(DeviceContext& ctx, UnitList& units, size_t index);
 // Read step of the search and read-all actions: 9 EEPROM bytes decoded into a new record, the unit
 // named "Čtečka RT37". A failed read keeps the record the unit had (a default one when none).

@@ -112,21 +112,22 @@ TEST_F(Rt37Device, WindowWriteReportsTheConfirmedCount) {
         inner(m);
     };
     EXPECT_FALSE(WriteRt37(ctx, 0, 14));
-    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Chyba při zápisu do EEPROM na adrese 8")});
+    // The unit got the second block but never said so: what it holds is not known.
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Chyba při zápisu do EEPROM na adrese 8\r\nZápis "
+                                                            "nebyl potvrzen, není jisté, zda jednotka data "
+                                                            "přijala.")});
 }
 
 TEST_F(Rt37Device, WriteFromTheListKeepsTheBatchProgress) {
     ctx.units[0].settings = std::make_unique<TCteckaRT37>();
     ui.progress().setSecondVisible(true);
     EXPECT_TRUE(WriteRt37FromList(ctx, ctx.units, 0));
-    EXPECT_TRUE(ctx.resultFlag);
     EXPECT_TRUE(ui.progress_.shown());
     EXPECT_TRUE(ui.progress_.secondVisible());
 
     // A silent unit: not written, and the batch goes on with its progress window.
     unit.dropAnswers = 1;
     EXPECT_FALSE(WriteRt37FromList(ctx, ctx.units, 0));
-    EXPECT_FALSE(ctx.resultFlag);
     EXPECT_TRUE(ui.progress_.shown());
     EXPECT_EQ(ui.messageTexts().last(), QStringLiteral("Zařízení s číslem 14 neodpovídá"));
 
