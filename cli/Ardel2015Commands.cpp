@@ -1,3 +1,4 @@
+#include "base/NumberText.h"
 #include "controllers/DirectLinkPaths.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
@@ -12,12 +13,6 @@ namespace {
 constexpr int kTypeArdel2015 = 50;
 constexpr int kFullAccess = 5;
 constexpr int kMaxReadCount = 1 << 20;
-
-bool parseNumber(const QString& text, qint64 min, qint64 max, qint64& value) {
-    bool ok = false;
-    value = text.toLongLong(&ok, 0);
-    return ok && value >= min && value <= max;
-}
 
 // Opens the chosen adapter; it must reach an Ardel 2015 controller directly.
 bool openDirect(Session& s) {
@@ -100,11 +95,10 @@ int readMemory(Session& s, uint32_t address, int count) {
 
 int ardel2015(Session& s, const QStringList& args) {
     const QString what = args.value(0);
-    qint64 address = 0;
-    qint64 count = 0;
-    const bool read = what == QLatin1String("read") && args.size() == 3 &&
-                      parseNumber(args[1], 0, 0xFFFFFFFF, address) &&
-                      parseNumber(args[2], 1, kMaxReadCount, count);
+    const bool sized = what == QLatin1String("read") && args.size() == 3;
+    const std::optional<int64_t> address = sized ? parseNumber(args[1], 0, 0xFFFFFFFF) : std::nullopt;
+    const std::optional<int64_t> count = sized ? parseNumber(args[2], 1, kMaxReadCount) : std::nullopt;
+    const bool read = address && count;
     const bool simple = (what == QLatin1String("version") || what == QLatin1String("id")) && args.size() == 1;
     if (!read && !simple) {
         s.printError(
@@ -118,7 +112,7 @@ int ardel2015(Session& s, const QStringList& args) {
         return version(s);
     if (what == QLatin1String("id"))
         return identity(s);
-    return readMemory(s, static_cast<uint32_t>(address), static_cast<int>(count));
+    return readMemory(s, static_cast<uint32_t>(*address), static_cast<int>(*count));
 }
 
 constexpr Command kCommands[] = {

@@ -88,14 +88,11 @@ std::optional<size_t> controllerRecord(Session& s, int id) {
             return std::nullopt;
         }
     }
-    if (!o.passwordFile.isEmpty()) {
-        const std::optional<QString> password = ReadPasswordFile(s, o.passwordFile);
-        if (!password)
-            return std::nullopt;
+    std::optional<QString> password;
+    if (!GivenPassword(s, password))
+        return std::nullopt;
+    if (password)
         record->password = *password;
-    }
-    if (!o.password.isEmpty())
-        record->password = o.password;
     ctx.units.clear();
     ctx.units.append(*record);
     return 0;
@@ -109,11 +106,12 @@ struct ProgressShown {
 };
 
 int transfer(Session& s, const QString& idText, const QString& path, bool write) {
-    int id = 0;
-    if (!ParseNumber(idText, 1, 254, id)) {
+    const std::optional<int> parsedId = ParseUnitId(idText);
+    if (!parsedId) {
         s.printError(QStringLiteral("ID jednotky musí být číslo 1-254"));
         return ExitUsage;
     }
+    const int id = *parsedId;
     CodeTable table{};
     if (write) {
         QString error;

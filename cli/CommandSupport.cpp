@@ -1,19 +1,16 @@
 #include "cli/CommandSupport.h"
 
-#include "base/IniFile.h"
+#include "base/NumberText.h"
 #include "cli/Session.h"
+#include "unitlist/UnitList.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace vesk::cli {
 
-bool ParseNumber(const QString& text, int min, int max, int& value) {
-    int64_t v = 0;
-    if (!IniFile::parseInteger(text.trimmed(), v) || v < min || v > max)
-        return false;
-    value = static_cast<int>(v);
-    return true;
+std::optional<int> ParseUnitId(const QString& text) {
+    return parseInt(text, UnitList::kMinId, UnitList::kMaxId);
 }
 
 bool ConfirmOverwrite(Session& s, const QString& path) {
@@ -39,6 +36,18 @@ std::optional<QString> ReadPasswordFile(Session& s, const QString& path) {
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return QString::fromUtf8(line);
+}
+
+bool GivenPassword(Session& s, std::optional<QString>& out) {
+    const Options& o = s.options;
+    if (!o.password.isEmpty()) {
+        out = o.password;
+        return true;
+    }
+    if (o.passwordFile.isEmpty())
+        return true;
+    out = ReadPasswordFile(s, o.passwordFile);
+    return out.has_value();
 }
 
 } // namespace vesk::cli

@@ -7,10 +7,11 @@ namespace vesk::cli {
 namespace {
 using Group = std::span<const Command> (*)();
 
-// Add a command group here.
+// Add a command group here: the shared ones, then one per unit type.
 constexpr Group kGroups[] = {
     AdapterCommands, UnitCommands,     DeviceCommands, CodeTableCommands, V1Commands,
     SeznamCommands,  FirmwareCommands, LineCommands,   BluetoothCommands, Ardel2015Commands,
+    Rt37Commands,
 };
 } // namespace
 

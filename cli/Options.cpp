@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include "base/NumberText.h"
 #include "cli/Commands.h"
 #include "link/BluetoothAddress.h"
 #include "link/UserPortOption.h"
@@ -103,17 +104,17 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
         } else if (isOption(arg, QStringLiteral("--level"))) {
             if (!takeValue(args, i, QStringLiteral("--level"), value, error))
                 return false;
-            bool ok = false;
-            const int level = value.toInt(&ok);
-            if (!ok || level < 0 || level > 127) {
+            options.level = parseInt(value, 0, 127);
+            if (!options.level) {
                 error = QStringLiteral("Volba --level čeká úroveň 0-127");
                 return false;
             }
-            options.level = level;
         } else if (arg == QLatin1String("--fast")) {
             options.fast = true;
         } else if (arg == QLatin1String("--step")) {
             options.step = true;
+        } else if (arg == QLatin1String("--partial-ok")) {
+            options.partialOk = true;
         } else if (arg == QLatin1String("--config")) {
             options.partsGiven = options.config = true;
         } else if (arg == QLatin1String("--cards")) {
@@ -170,9 +171,14 @@ QString UsageText() {
                                   "  --password HESLO       aktuální heslo (viditelné v seznamu procesů;\n"
                                   "                         bezpečněji --password-file)\n"
                                   "  --password-file SOUBOR aktuální heslo z prvního řádku souboru\n"
+                                  "                         (- je standardní vstup)\n"
                                   "  --code-table SOUBOR    aktuální šifrovací tabulka (.CodeTable)\n"
                                   "  --list SOUBOR.seznam   začít seznamem jednotek ze souboru\n"
-                                  "  -o SOUBOR.seznam       uložit seznam jednotek po akci\n"
+                                  "  -o SOUBOR.seznam       uložit seznam jednotek po akci (soubor se přepíše;\n"
+                                  "                         po neúspěchu zůstane beze změny, u více jednotek\n"
+                                  "                         se uloží jen úspěšné a vypíšou se neaktuální)\n"
+                                  "  --partial-ok           s -o uložit i seznam z hledání, které neproběhlo\n"
+                                  "                         celé (např. odpojený adaptér)\n"
                                   "  --config --cards --records\n"
                                   "                         číst/zapisovat právě tyto části řadičů\n"
                                   "                         (bez nich konfigurace a karty)\n"
@@ -182,10 +188,11 @@ QString UsageText() {
                                   "  --level R              požadovaná úroveň přístupu (login, výchozí 5)\n"
                                   "  -h, --help             tato nápověda\n"
                                   "\n"
+                                  "Čísla v argumentech: desítková (010 je deset) nebo šestnáctková s 0x nebo $.\n"
+                                  "\n"
                                   "Volby jednotlivých příkazů:\n"
                                   "  seznam: -o SOUBOR      načtený seznam uložit do souboru\n"
-                                  "  v1 unlock: --password-file také - (standardní vstup); bez hesla\n"
-                                  "                         se ptá na terminálu (bez opisu)\n"
+                                  "  v1 unlock: bez hesla se ptá na terminálu (bez opisu)\n"
                                   "  v1 supermode: --supermode-key SOUBOR\n"
                                   "                         klíč místo SuperMode.txt v pracovním adresáři\n"
                                   "  firmware: --target configurator|ardel1|ardel2015\n"

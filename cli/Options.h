@@ -27,6 +27,7 @@ struct Options {
     QString outputPath;       // -o FILE.seznam: save the unit list afterwards
     bool fast = false;        // search --fast: the configurator's own scan, no reading
     bool step = false;        // search --step: every ID in turn, read at once
+    bool partialOk = false;   // --partial-ok: -o saves the list of a search that did not run to its end
     std::optional<int> level; // login --level R
     // The main window's option boxes. --config/--cards/--records name exactly the parts to read
     // or write; without any of them the window's defaults (configuration and cards) hold.

@@ -1,5 +1,6 @@
 #include "cli/Session.h"
 
+#include "base/NumberText.h"
 #include "configurator/ConfiguratorV2Line.h"
 #include "link/AdapterKinds.h"
 #include "link/BluetoothAddress.h"
@@ -87,10 +88,8 @@ int Session::chosenIndex(const QString& preferred, QString& error) const {
     }
     if (const qsizetype i = items.indexOf(wanted); i >= 0)
         return static_cast<int>(i);
-    bool number = false;
-    const int index = wanted.toInt(&number);
-    if (number && index >= 0 && index < items.size())
-        return index;
+    if (const std::optional<int> index = parseInt(wanted, 0, static_cast<int>(items.size()) - 1))
+        return *index;
     error = QStringLiteral("Adaptér %1 není v seznamu").arg(wanted);
     return -1;
 }

@@ -1,5 +1,4 @@
 #include "unitlist/UnitListFile.h"
-#include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 
@@ -17,11 +16,10 @@ int seznam(Session& s, const QStringList& args) {
         return ExitFailed;
     for (const QString& line : list.lines())
         s.print(line);
+    // The user named the file: it is replaced (atomically), as every command's -o does.
     const QString& out = s.options.outputPath;
     if (out.isEmpty())
         return ExitOk;
-    if (!ConfirmOverwrite(s, out))
-        return ExitFailed;
     return saveUnitList(list, out, s.ui) == FileOutcome::Done ? ExitOk : ExitFailed;
 }
 

@@ -1,3 +1,4 @@
+#include "base/NumberText.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
@@ -8,9 +9,9 @@ namespace vesk::cli {
 namespace {
 
 int checkUnit(Session& s, const QStringList& args) {
-    int unit = 0;
-    int type = 0;
-    if (args.size() != 2 || !ParseNumber(args[0], 1, 254, unit) || !ParseNumber(args[1], 0, 65535, type)) {
+    const std::optional<int> unitId = args.size() == 2 ? ParseUnitId(args[0]) : std::nullopt;
+    const std::optional<int> typeCode = args.size() == 2 ? parseInt(args[1], 0, 65535) : std::nullopt;
+    if (!unitId || !typeCode) {
         s.printError(QStringLiteral("Použití: veskctl check-unit ID TYPECODE (ID 1-254, TYPECODE 0-65535)"));
         return ExitUsage;
     }
@@ -25,7 +26,7 @@ int checkUnit(Session& s, const QStringList& args) {
         verdict = text;
         return true;
     };
-    const bool ok = s.bus.CheckUnit(unit, type, UnitTypeName(type));
+    const bool ok = s.bus.CheckUnit(*unitId, *typeCode, UnitTypeName(*typeCode));
     s.ui.intercept = nullptr;
     if (ok)
         s.print(verdict);

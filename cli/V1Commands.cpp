@@ -48,13 +48,9 @@ int version(Session& s) {
 int unlock(Session& s) {
     // The password is asked for before the port is opened, so a typing user holds up no link.
     std::optional<QString> password;
-    if (!s.options.password.isEmpty()) {
-        password = s.options.password;
-    } else if (!s.options.passwordFile.isEmpty()) {
-        password = ReadPasswordFile(s, s.options.passwordFile);
-        if (!password)
-            return ExitFailed;
-    } else {
+    if (!GivenPassword(s, password))
+        return ExitFailed;
+    if (!password) {
         if (const std::optional<PasswordReply> typed = s.ui.askPassword({}))
             password = typed->password;
         if (!password) {

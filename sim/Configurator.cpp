@@ -64,6 +64,8 @@ void Configurator::opened(int64_t nowMs) {
     SimEndpoint::opened(nowMs);
     input_.clear();
     cancel(inputTimer_);
+    if (const int after = installation_->configurator.pullAfterMs; after >= 0 && !pullTimer_)
+        pullTimer_ = post(nowMs + after, [this] { pulled = true; });
 }
 
 void Configurator::onHostBytes(std::span<const uint8_t> bytes, int64_t nowMs) {

@@ -82,6 +82,7 @@ private:
 
     Bytes input_;
     uint64_t inputTimer_ = 0;
+    uint64_t pullTimer_ = 0; // set once: the pull of ConfiguratorSetup::pullAfterMs
 
     std::deque<Bytes> queue_; // bus messages for the PC, delivered one per poll
     uint8_t receiveMode_ = 0;

@@ -309,6 +309,7 @@ bool readInstallation(const IniFile& ini, const QString& baseDir, Installation& 
     cs.unansweredResets = c.integer(QStringLiteral("ResetNoAnswer"), cs.unansweredResets, -1, 1000000);
     if (auto card = c.hex(QStringLiteral("Card")))
         cs.card = *card;
+    cs.pullAfterMs = c.integer(QStringLiteral("PullAfterMs"), cs.pullAfterMs, -1, 24 * 3600 * 1000);
     if (c.failed())
         return false;
     if (ini.sectionExists(QStringLiteral("ConfiguratorBootloader"))) {

@@ -41,6 +41,8 @@ struct ConfiguratorSetup {
     int unansweredResets = 0;
     // Its bootloader; none: the default for the hardware version.
     std::optional<BootloaderSetup> bootloader;
+    // The adapter is pulled out this long after it is first opened (-1: never).
+    int pullAfterMs = -1;
 };
 
 // Choices the configurator's firmware makes where the PC has to cope with either.

@@ -1,5 +1,7 @@
 #include "base/IniFile.h"
 
+#include "base/NumberText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -178,23 +180,10 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 }
 
 bool IniFile::parseInteger(const QString& text, int64_t& out) {
-    QString t = text.trimmed();
-    bool negative = false;
-    if (t.startsWith(u'-') || t.startsWith(u'+')) {
-        negative = t.startsWith(u'-');
-        t.remove(0, 1);
-    }
-    bool ok = false;
-    qlonglong v = 0;
-    if (t.startsWith(u'$'))
-        v = t.mid(1).toLongLong(&ok, 16);
-    else if (t.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
-        v = t.mid(2).toLongLong(&ok, 16);
-    else if (!t.isEmpty() && t[0].isDigit())
-        v = t.toLongLong(&ok, 10);
-    if (!ok)
+    const std::optional<int64_t> v = parseNumber(text);
+    if (!v)
         return false;
-    out = negative ? -v : v;
+    out = *v;
     return true;
 }
 

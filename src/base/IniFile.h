@@ -61,6 +61,7 @@ public:
     void writeFloat(const QString& section, const QString& key, double value);
 
     static QString sanitize(QString text);
+    // A number in the syntax of parseNumber (base/NumberText.h).
     static bool parseInteger(const QString& text, int64_t& out);
 
 private:

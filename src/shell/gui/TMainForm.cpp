@@ -345,7 +345,7 @@ void TMainForm::PostupneCistMIClick() {
 }
 
 void TMainForm::RychleProhledatMIClick() {
-    runShellOperation([](DeviceContext& ctx) { FastSearch(ctx, 1, 255); });
+    runShellOperation([](DeviceContext& ctx) { return FastSearch(ctx, 1, 255); });
 }
 
 void TMainForm::RychlePruhledatCistMIClick() {
@@ -353,7 +353,7 @@ void TMainForm::RychlePruhledatCistMIClick() {
 }
 
 void TMainForm::PrecistMIClick() {
-    runShellOperation([](DeviceContext& ctx) { ReadAllUnits(ctx, true); });
+    runShellOperation([](DeviceContext& ctx) { return ReadAllUnits(ctx, true); });
 }
 
 void TMainForm::ZapsatBtnClick() {

@@ -1,29 +1,26 @@
 #include "units/rt37/Rt37Codec.h"
 
+#include "units/rt37/Rt37Fields.h"
+
 namespace vesk {
 
-namespace {
-template <class R> auto fields(R& r) {
-    return std::array{&r.TargetID, &r.CasZakmitu,  &r.Config1, &r.AutoOpen,
-                      &r.CasRele,  &r.sndAutoOpen, &r.sndOpen, &r.DefaultLED};
-}
-} // namespace
+// The image holds the table's fields in table order, one byte each after the unit ID.
 
 bool DecodeRt37Image(std::span<const uint8_t> image, TCteckaRT37& record) {
-    if (image.size() != kRt37ImageSize)
+    const auto& fields = Rt37Fields().fields();
+    if (image.size() != kRt37ImageSize || fields.size() + 1 != kRt37ImageSize)
         return false;
-    const auto f = fields(record);
-    for (size_t i = 0; i < f.size(); ++i)
-        *f[i] = image[i + 1];
+    for (size_t i = 0; i < fields.size(); ++i)
+        record.*fields[i].member = image[i + 1];
     return true;
 }
 
 Rt37Image EncodeRt37Image(int unitId, const TCteckaRT37& record) {
     Rt37Image image{};
     image[0] = static_cast<uint8_t>(unitId);
-    const auto f = fields(record);
-    for (size_t i = 0; i < f.size(); ++i)
-        image[i + 1] = static_cast<uint8_t>(*f[i]);
+    const auto& fields = Rt37Fields().fields();
+    for (size_t i = 0; i < fields.size() && i + 1 < image.size(); ++i)
+        image[i + 1] = static_cast<uint8_t>(record.*fields[i].member);
     return image;
 }
 

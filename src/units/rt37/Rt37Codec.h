@@ -10,7 +10,7 @@
 namespace vesk {
 
 // EEPROM image of an RT37 reader: byte 0 the unit ID, bytes 1..8 the eight fields of TCteckaRT37
-// in record order, one byte each.
+// in the order of Rt37Fields(), one byte each.
 inline constexpr size_t kRt37ImageSize = 9;
 using Rt37Image = std::array<uint8_t, kRt37ImageSize>;
 

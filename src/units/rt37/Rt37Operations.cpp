@@ -55,9 +55,15 @@ QString Rt37BadIdText() {
     return QStringLiteral("Chybně zadané ID (%1-%2)").arg(kRt37MinId).arg(kRt37MaxId);
 }
 
-std::optional<QString> Rt37UnitCheck(const UnitList& units, std::optional<size_t> selected) {
+std::optional<QString> Rt37SelectionCheck(const UnitList& units, std::optional<size_t> selected) {
     if (!selected || *selected >= units.size())
         return kLostSelection;
+    return std::nullopt;
+}
+
+std::optional<QString> Rt37UnitCheck(const UnitList& units, std::optional<size_t> selected) {
+    if (std::optional<QString> lost = Rt37SelectionCheck(units, selected))
+        return lost;
     const TSeznamZarizeni& unit = units[*selected];
     if (unit.type != UnitRT37 || !unit.settingsAs<TCteckaRT37>())
         return kWrongRecord;

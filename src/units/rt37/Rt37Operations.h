@@ -34,8 +34,11 @@ bool Rt37IdValid(int id);
 // Message of "Změnit" for an ID outside that range.
 QString Rt37BadIdText();
 
-// What "Změnit" must refuse before it takes the window: the main list lost its selection, or the
-// selected unit is not an RT37 reader with its settings record. The message to show, or nothing.
+// What a button that works on the selected unit must refuse: the main list lost its selection.
+// The message to show, or nothing.
+std::optional<QString> Rt37SelectionCheck(const UnitList& units, std::optional<size_t> selected);
+// What "Změnit" must refuse before it takes the window: the selection check, or the selected unit
+// is not an RT37 reader with its settings record. The message to show, or nothing.
 std::optional<QString> Rt37UnitCheck(const UnitList& units, std::optional<size_t> selected);
 
 } // namespace vesk

@@ -2,6 +2,7 @@
 
 #include "unitlist/IniKeys.h"
 #include "unitlist/UnitTypeRegistry.h"
+#include "units/rt37/Rt37Fields.h"
 #include "units/rt37/Rt37Operations.h"
 
 namespace vesk {
@@ -12,11 +13,11 @@ void RegisterRt37(UnitTypeRegistry& registry) {
         entry,
         [](const TSeznamZarizeni&, const TCteckaRT37& r, IniFile& ini, const QString& section) {
             IniKeyWriter w(ini, section);
-            visitRt37Keys(w, r);
+            Rt37Fields().writeKeys(w, r);
         },
         [](TSeznamZarizeni&, TCteckaRT37& r, const IniFile& ini, const QString& section) {
             IniKeyReader rd(ini, section);
-            visitRt37Keys(rd, r);
+            Rt37Fields().readKeys(rd, r);
         });
     entry.readUnit = ReadRt37IntoList;
     entry.writeUnit = WriteRt37FromList;

@@ -1,6 +1,7 @@
 #include "base/IniFile.h"
 #include "unitlist/UnitTypeRegistry.h"
 #include "units/rt37/Rt37Codec.h"
+#include "units/rt37/Rt37Fields.h"
 #include "units/rt37/Rt37UnitType.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,53 @@ TEST(Rt37UnitType, KeysInOrderWithDefaults) {
     TCteckaRT37 read = rt37(0, 0, 0, 0, 0, 0, 0, 0);
     entry->readKeys(unit, read, partial, "S");
     EXPECT_EQ(read, rt37(7, 9, 0, 0, 0, 17, 4, 31));
+}
+
+
+// The window's checks come from the table, with the window's messages and the shown units.
+TEST(Rt37Fields, WindowChecksAndMessages) {
+    const struct {
+        const char* key;
+        const char* text;
+        std::optional<int32_t> stored;
+        const char* error;
+    } cases[] = {
+        {"TargetID", "0", 0, ""},
+        {"TargetID", "256", {}, "Chyba - Oznamovat (0-255)"},
+        {"CasZakmitu", "1", 1, ""},
+        {"CasZakmitu", "0", {}, "Chyba - Čas zákmitů vstupů (1-255)"},
+        {"AutoOpen", "25.5", 255, ""},
+        {"AutoOpen", "4.5", 45, ""},
+        {"AutoOpen", "25.6", {}, "Chyba - Automatické otevření (0.0-25.5)"},
+        {"CasRele", "1,5", {}, "Chyba - Čas relé (0.0-25.5)"},
+        {"sndAutoOpen", "-1", {}, "Chyba - Zvuk auto otevření (0-255)"},
+        {"sndOpen", "300", {}, "Chyba - Zvuk otevření (0-255)"},
+        {"DefaultLED", "1F", 31, ""},
+        {"DefaultLED", "100", {}, "Chybně zadaná výchozí LED (0-255)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.text);
+        const auto* field = Rt37Fields().find(QString::fromUtf8(c.key));
+        ASSERT_NE(field, nullptr);
+        const FieldInput in = parseShown(*field, QString::fromUtf8(c.text));
+        EXPECT_EQ(in.value, c.stored);
+        EXPECT_EQ(in.error, QString::fromUtf8(c.error));
+    }
+    EXPECT_EQ(shownText(*Rt37Fields().find(u"AutoOpen"), 45), "4.5");
+    EXPECT_EQ(shownText(*Rt37Fields().find(u"DefaultLED"), 31), "1F");
+}
+
+// veskctl works in the file's units: the times in tenths, the flags as one number.
+TEST(Rt37Fields, StoredRangesOfVeskctl) {
+    const FieldTable<TCteckaRT37>& t = Rt37Fields();
+    EXPECT_EQ(t.keys(), (QStringList{"TargetID", "CasZakmitu", "Config1", "AutoOpen", "CasRele", "sndAutoOpen",
+                                     "sndOpen", "DefaultLED"}));
+    TCteckaRT37 r;
+    EXPECT_EQ(t.setStored(*t.find(u"AutoOpen"), u"255", r), std::nullopt);
+    EXPECT_EQ(r.AutoOpen, 255);
+    EXPECT_EQ(t.setStored(*t.find(u"config1"), u"32", r), QStringLiteral("Chyba - Config1 (0-31)"));
+    EXPECT_EQ(t.setStored(*t.find(u"CasZakmitu"), u"0", r), QStringLiteral("Chyba - CasZakmitu (1-255)"));
+    EXPECT_EQ(r.CasZakmitu, 50);
 }
 
 } // namespace

@@ -1,40 +1,26 @@
 #include "units/rt37/gui/TCteckaRT37Form.h"
 
-#include "session/DeviceContext.h"
 #include "base/IniFile.h"
+#include "link/AdapterKinds.h"
+#include "session/DeviceContext.h"
 #include "session/UnitIdChange.h"
+#include "session/gui/FieldControls.h"
+#include "session/gui/UnitWindowHost.h"
+#include "ui_TCteckaRT37Form.h"
+#include "units/rt37/Rt37Fields.h"
+#include "units/rt37/Rt37Operations.h"
+#include "widgets/gui/FormRoutines.h"
 #include "widgets/gui/GuiInteraction.h"
 #include "widgets/gui/HelpOpener.h"
 #include "widgets/gui/SecondaryWindow.h"
-#include "session/gui/UnitWindowHost.h"
-#include "link/AdapterKinds.h"
-#include "ui_TCteckaRT37Form.h"
-#include "units/rt37/Rt37Operations.h"
-#include "base/RangeValue.h"
-#include "widgets/gui/FormRoutines.h"
 
 #include <QFileDialog>
-
-#include <array>
 
 namespace vesk {
 
 namespace {
 
 const QString kSection = QStringLiteral("Konfigurace");
-constexpr int kLedItems = 8;
-
-struct FlagBox {
-    QCheckBox* Ui::TCteckaRT37Form::*box;
-    int32_t bit;
-};
-constexpr std::array<FlagBox, 5> kFlagBoxes{{
-    {&Ui::TCteckaRT37Form::AjeVstupCB, Rt37AIsInput},
-    {&Ui::TCteckaRT37Form::BjeVstupCB, Rt37BIsInput},
-    {&Ui::TCteckaRT37Form::AutoOpenACB, Rt37AutoOpenA},
-    {&Ui::TCteckaRT37Form::AutoOpenBCB, Rt37AutoOpenB},
-    {&Ui::TCteckaRT37Form::GlobalniKartaCB, Rt37GlobalCard},
-}};
 
 QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
     auto* dialog = new QFileDialog(parent);
@@ -61,6 +47,9 @@ TCteckaRT37Form::TCteckaRT37Form(UnitWindowHost& host, QWidget* parent)
       runner_(execDialogRunner()) {
     ui_->setupUi(this);
     setModal(false);
+    // Ranges, scales and forms are the field table's; the form only places the controls.
+    applyFieldRanges(*this, Rt37Fields());
+    ui_->IDEdit->setRange(kRt37MinId, kRt37MaxId);
     OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
     SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
 
@@ -92,62 +81,26 @@ void TCteckaRT37Form::showUnit(size_t index) {
 }
 
 void TCteckaRT37Form::ShowRt37Record(const TCteckaRT37& r) {
-    Ui::TCteckaRT37Form& u = *ui_;
-    u.TargetIDEdit->setValue(r.TargetID);
-    u.CasZakmituEdit->setValue(r.CasZakmitu);
-    u.AutoOpenEdit->setIntValue(r.AutoOpen);
-    u.CasReleEdit->setIntValue(r.CasRele);
-    u.sndAutoOpenEdit->setValue(r.sndAutoOpen);
-    u.sndOpenEdit->setValue(r.sndOpen);
-    if (r.DefaultLED >= 0 && r.DefaultLED < kLedItems) {
-        u.DefaultLEDCB->setCurrentIndex(r.DefaultLED);
-    } else {
-        u.DefaultLEDCB->setCurrentIndex(-1);
-        u.DefaultLEDCB->setEditText(formatRangeInt(r.DefaultLED & 0xFF, true, 2));
-    }
-    for (const FlagBox& f : kFlagBoxes)
-        (u.*f.box)->setChecked((r.Config1 & f.bit) != 0);
+    showFields(*this, Rt37Fields(), r);
 }
 
 std::optional<size_t> TCteckaRT37Form::selectedUnit() {
     const std::optional<size_t> index = host_.selectedUnit();
-    if (!index || *index >= host_.context().units.size()) {
-        host_.interaction().showError(
-            QStringLiteral("Došlo k neočekávané chybě:MainListBox ztratil vybranou položku"));
+    if (const std::optional<QString> refused = Rt37SelectionCheck(host_.context().units, index)) {
+        host_.interaction().showError(*refused);
         return std::nullopt;
     }
     return index;
 }
 
 std::optional<size_t> TCteckaRT37Form::checkedUnit() {
-    const std::optional<size_t> index = selectedUnit();
-    if (!index) {
-        close();
-        return std::nullopt;
-    }
-    const TSeznamZarizeni& unit = host_.context().units[*index];
-    if (unit.type != UnitRT37 || !unit.settingsAs<TCteckaRT37>()) {
-        host_.interaction().showError(
-            QStringLiteral("Došlo k neočekávané chybě:Ztráta pointeru nebo neplatný typ"));
+    const std::optional<size_t> index = host_.selectedUnit();
+    if (const std::optional<QString> refused = Rt37UnitCheck(host_.context().units, index)) {
+        host_.interaction().showError(*refused);
         close();
         return std::nullopt;
     }
     return index;
-}
-
-std::optional<int32_t> TCteckaRT37Form::readDefaultLed() {
-    QComboBox& combo = *ui_->DefaultLEDCB;
-    // An editable box keeps its index while the user types over the item; the text decides.
-    const int index = combo.currentIndex();
-    if (index >= 0 && combo.itemText(index) == combo.currentText())
-        return index;
-    const std::optional<int32_t> typed = parseRangeInt(combo.currentText(), true);
-    if (!typed || *typed < 0 || *typed > 255) {
-        host_.interaction().showError(QStringLiteral("Chybně zadaná výchozí LED (0-255)"));
-        combo.setFocus(Qt::OtherFocusReason);
-        return std::nullopt;
-    }
-    return typed;
 }
 
 bool TCteckaRT37Form::takeForm() {
@@ -157,31 +110,17 @@ bool TCteckaRT37Form::takeForm() {
         return false;
     Interaction& ui = host_.interaction();
     Ui::TCteckaRT37Form& u = *ui_;
-    // 255 is the PC's own address on the bus; no unit may have it.
-    if (!u.IDEdit->isOK()) {
-        ui.showError(QStringLiteral("Chybně zadané ID (1-254)"));
+    const std::optional<int32_t> id = u.IDEdit->parsed();
+    if (!id || !Rt37IdValid(*id)) {
+        ui.showError(Rt37BadIdText());
         FocusInvalidControl(*u.IDEdit);
         return false;
     }
-    TCteckaRT37 r;
-    if (!CheckRangeEdit(ui, *u.TargetIDEdit, QStringLiteral("Oznamovat"), r.TargetID) ||
-        !CheckRangeEdit(ui, *u.CasZakmituEdit, QStringLiteral("Čas zákmitů vstupů"), r.CasZakmitu) ||
-        !CheckFloatRangeEdit(ui, *u.AutoOpenEdit, QStringLiteral("Automatické otevření"), r.AutoOpen) ||
-        !CheckFloatRangeEdit(ui, *u.CasReleEdit, QStringLiteral("Čas relé"), r.CasRele) ||
-        !CheckRangeEdit(ui, *u.sndAutoOpenEdit, QStringLiteral("Zvuk auto otevření"), r.sndAutoOpen) ||
-        !CheckRangeEdit(ui, *u.sndOpenEdit, QStringLiteral("Zvuk otevření"), r.sndOpen))
-        return false;
-    const std::optional<int32_t> led = readDefaultLed();
-    if (!led)
-        return false;
-    r.DefaultLED = *led;
-    r.Config1 = 0;
-    for (const FlagBox& f : kFlagBoxes)
-        if ((u.*f.box)->isChecked())
-            r.Config1 |= f.bit;
-
     TSeznamZarizeni& unit = host_.context().units[*index];
-    unit.id = u.IDEdit->value();
+    TCteckaRT37 r = *unit.settingsAs<TCteckaRT37>();
+    if (!takeFields(*this, Rt37Fields(), ui, r))
+        return false;
+    unit.id = *id;
     *unit.settingsAs<TCteckaRT37>() = r;
     changed_ = true;
     ui_->NadpisLabel->setText(unitListLine(unit));

@@ -68,7 +68,6 @@ private:
     // The selected unit when it is an RT37 with its record; otherwise tells the user and closes
     // the window ("Změnit" must not store into another unit).
     std::optional<size_t> checkedUnit();
-    std::optional<int32_t> readDefaultLed();
 
     UnitWindowHost& host_;
     std::unique_ptr<Ui::TCteckaRT37Form> ui_;

@@ -8,6 +8,7 @@
 #include "sim/Demo.h"
 #include "sim/Installation.h"
 #include "sim/SimAdapterSource.h"
+#include "units/rt37/Rt37Fields.h"
 #include "units/rt37/gui/TCteckaRT37Form.h"
 #include "widgets/gui/TFloatRangeEdit.h"
 #include "widgets/gui/TRangeEdit.h"
@@ -302,6 +303,27 @@ TEST(TCteckaRT37Form, CteckaFileRoundTrip) {
     // Loading alone does not touch the unit.
     EXPECT_EQ(w.record(0), TCteckaRT37{});
     EXPECT_TRUE(w.dialogs.boxes.isEmpty()) << w.dialogs.boxes.join('|').toStdString();
+}
+
+// The window file's keys are the controls the field table names, one per setting or flag bit.
+TEST(TCteckaRT37Form, CteckaKeysAreTheFieldTablesControls) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keys.Ctecka");
+    Rt37Window w;
+    ASSERT_TRUE(w.form->saveToFile(path));
+    IniFile ini;
+    ASSERT_TRUE(ini.load(path));
+    QStringList controls;
+    for (const auto& f : Rt37Fields().fields()) {
+        if (!f.control.isEmpty())
+            controls << f.control;
+        for (const FieldBit& b : f.bits)
+            controls << b.control;
+    }
+    QStringList keys = ini.keys("Konfigurace");
+    keys.sort();
+    controls.sort();
+    EXPECT_EQ(keys, controls);
 }
 
 TEST(TCteckaRT37Form, ExistAsksTheUnitOnTheDemoBus) {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "shell/ShellOperations.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace vesk {
+class UnitList;
+}
+
+namespace vesk::cli {
+
+class Session;
+
+// What the device commands share: the run's settings, the unit an ID names, and the unit list
+// that -o saves afterwards.
+
+// The options, the password, the code table and the saved list (--list) into the run's context,
+// then the adapter opened; false after a message.
+bool PrepareDeviceRun(Session& session);
+
+// The list index of the unit with this ID: listed, or asked for its type on the bus (or the
+// direct link) and listed now. Nothing after a message when it does not answer or its type is
+// not handled.
+std::optional<size_t> UnitIndex(Session& session, int id);
+
+// How a device command ended, for the list that -o saves.
+struct RunResult {
+    bool ok = false;                 // everything asked for was done
+    bool listIncomplete = false;     // a search that did not run to its end: units may be missing
+    std::vector<UnitOutcome> units;  // a command over several units: what each achieved
+};
+
+// A multi-unit command saves only what succeeded: every unit whose work failed gets back the record
+// it had in `before` (the list as the work began; none when it was not listed then).
+void KeepRecordsOfFailedUnits(UnitList& units, const UnitList& before, const std::vector<UnitOutcome>& outcomes);
+
+// The exit code, after saving the list to -o when that holds nothing the units did not confirm. The
+// user named the file, so it is replaced (atomically) without a question. A command that failed
+// leaves the file as it was, and so does a search that did not run to its end unless
+// --partial-ok asks for the partial list; a command over several units saves when any succeeded and
+// names the units whose records in the file are not current.
+int FinishRun(Session& session, const RunResult& result);
+inline int FinishRun(Session& session, bool ok) {
+    return FinishRun(session, RunResult{ok, false, {}});
+}
+
+} // namespace vesk::cli
