@@ -1,8 +1,8 @@
 #include "session/UnitIdChange.h"
 
+#include "link/AdapterKinds.h"
 #include "session/DeviceContext.h"
 #include "unitlist/UnitTypeRegistry.h"
-#include "link/AdapterKinds.h"
 
 #include <array>
 
@@ -81,6 +81,25 @@ bool changeReaderIdOnBus(DeviceContext& ctx, size_t index, int newId, int type, 
 
 bool ChangeIdByJumper(DeviceContext& ctx, size_t index, int newId, int type) {
     return changeReaderIdOnBus(ctx, index, newId, type, QStringLiteral("Nové ID smí být v rozsahu 0-254!"));
+}
+
+bool NewIdIsFree(DeviceContext& ctx, UnitList& units, size_t index, int oldId) {
+    const int newId = units[index].id;
+    if (newId == oldId)
+        return true;
+    const int answered = ctx.bus.QueryUnitType(newId);
+    if (answered == BusNoAnswer)
+        return true;
+    ctx.ui.progress().hide();
+    if (answered == BusShortOnLineD)
+        ctx.ui.showError(QStringLiteral("Zkrat na lince D"));
+    else if (answered == BusNotReady)
+        ctx.ui.showError(LinkFailureText());
+    else
+        ctx.ui.showError(QStringLiteral("Zařízení s číslem %1 existuje v systému").arg(newId));
+    units[index].id = oldId;
+    ctx.unitListChanged();
+    return false;
 }
 
 bool ChangeArdelId(DeviceContext& ctx, size_t index, int newId) {

@@ -5,6 +5,7 @@
 #include "session/DeviceContext.h"
 #include "session/PrepareUnit.h"
 #include "session/ReaderImages.h"
+#include "session/UnitIdChange.h"
 
 #include <memory>
 
@@ -70,22 +71,6 @@ std::optional<QString> takeUnknownFromUnit(DeviceContext& ctx, int unit, const R
         record.Usporadani = onUnit.Usporadani;
     record.bitrateKnown = record.orderingKnown = true;
     return std::nullopt;
-}
-
-// An image with another ID moves the unit there; a unit already answering at that ID would end up
-// sharing it, and neither could be reached any more.
-bool newIdFree(DeviceContext& ctx, int newId) {
-    const int answered = ctx.bus.QueryUnitType(newId);
-    if (answered == BusNoAnswer)
-        return true;
-    ctx.ui.progress().hide();
-    if (answered == BusShortOnLineD)
-        ctx.ui.showError(QStringLiteral("Zkrat na lince D"));
-    else if (answered == BusNotReady)
-        ctx.ui.showError(LinkFailureText());
-    else
-        ctx.ui.showError(QStringLiteral("Zařízení s číslem %1 existuje v systému").arg(newId));
-    return false;
 }
 
 struct WriteTarget {
@@ -189,13 +174,8 @@ bool WriteInterface(DeviceContext& ctx, size_t index, int oldId, const QString& 
     }
     Progress& progress = ctx.ui.progress();
     progress.setCaption(QStringLiteral("Zapisuji zařízení"));
-    const int newId = ctx.units[index].id;
-    if (newId != oldId && !newIdFree(ctx, newId)) {
-        // Nothing was written: the record names the ID the unit still answers at.
-        ctx.units[index].id = oldId;
-        ctx.unitListChanged();
+    if (!NewIdIsFree(ctx, ctx.units, index, oldId))
         return false;
-    }
     const std::optional<QString> failed = writeLoggedIn(ctx, ctx.units, index, target, access);
     progress.hide();
     if (failed) {
