@@ -1,22 +1,8 @@
 #include "readers/readerinterface/ReaderInterfaceText.h"
 
-#include "base/FieldParsers.h"
-#include "base/RangeValue.h"
-
 #include <QStringList>
 
 namespace vesk {
-
-std::optional<int32_t> TenthsFromText(QStringView text) {
-    const std::optional<double> seconds = parseRangeFloat(text);
-    if (!seconds)
-        return std::nullopt;
-    return scaledInt(*seconds, 1);
-}
-
-QString TenthsRangeErrorText(const QString& label, int32_t minimum, int32_t maximum) {
-    return rangeErrorText(label, formatFixed(unscaled(minimum, 1), 1), formatFixed(unscaled(maximum, 1), 1));
-}
 
 std::optional<OrderingTable> OrderingFromText(QStringView text) {
     if (text.trimmed().isEmpty())

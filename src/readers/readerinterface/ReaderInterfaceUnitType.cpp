@@ -1,6 +1,6 @@
 #include "readers/readerinterface/ReaderInterfaceUnitType.h"
 
-#include "readers/readerinterface/ReaderInterfaceKeys.h"
+#include "readers/readerinterface/ReaderInterfaceFields.h"
 #include "readers/readerinterface/ReaderInterfaceOperations.h"
 #include "unitlist/UnitTypeRegistry.h"
 

@@ -5,16 +5,6 @@
 namespace vesk {
 namespace {
 
-TEST(ReaderInterfaceText, TimesInTenths) {
-    EXPECT_EQ(TenthsFromText(u"25.5"), 255);
-    EXPECT_EQ(TenthsFromText(u"0.25"), 2); // a half goes to the even neighbour
-    EXPECT_EQ(TenthsFromText(u" 3 "), 30);
-    EXPECT_EQ(TenthsFromText(u"1,5"), std::nullopt);
-    EXPECT_EQ(TenthsFromText(u""), std::nullopt);
-    EXPECT_EQ(TenthsRangeErrorText(QStringLiteral("Čas relé"), 1, 255), QStringLiteral("Chyba - Čas relé (0.1-25.5)"));
-    EXPECT_EQ(TenthsRangeErrorText(QStringLiteral("čas LED"), 0, 255), QStringLiteral("Chyba - čas LED (0.0-25.5)"));
-}
-
 TEST(ReaderInterfaceText, ByteOrder) {
     const auto ordering = OrderingFromText(u"3,1,2");
     ASSERT_TRUE(ordering);

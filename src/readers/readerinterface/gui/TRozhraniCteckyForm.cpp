@@ -1,15 +1,17 @@
 #include "readers/readerinterface/gui/TRozhraniCteckyForm.h"
 
 #include "base/IniFile.h"
-#include "base/RangeValue.h"
 #include "cipher/CodeTableFile.h"
 #include "link/AdapterKinds.h"
+#include "readers/readerinterface/ReaderInterfaceFields.h"
 #include "readers/readerinterface/ReaderInterfaceFile.h"
+#include "readers/readerinterface/ReaderInterfaceItems.h"
 #include "readers/readerinterface/ReaderInterfaceOperations.h"
 #include "readers/readerinterface/ReaderInterfaceText.h"
 #include "readers/readerinterface/gui/TRozhraniCteckyServisForm.h"
 #include "session/DeviceContext.h"
 #include "session/UnitIdChange.h"
+#include "session/gui/FieldControls.h"
 #include "session/gui/UnitWindowHost.h"
 #include "ui_TRozhraniCteckyForm.h"
 #include "widgets/gui/FormRoutines.h"
@@ -20,37 +22,23 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include <array>
 #include <memory>
 
 namespace vesk {
 
 namespace {
 
-struct FlagBox {
-    QCheckBox* Ui::TRozhraniCteckyForm::*box;
-    int32_t bit;
+// The order in which "Změnit" checks the fields (the file keeps them in another).
+const QStringList kCheckOrder = {
+    QStringLiteral("TargetID"),        QStringLiteral("TypCtecky"),      QStringLiteral("AutoOpen"),
+    QStringLiteral("CasRele"),         QStringLiteral("sndAutoOpen"),    QStringLiteral("sndOpen"),
+    QStringLiteral("sndDenied"),       QStringLiteral("DefaultLED"),     QStringLiteral("PConfig"),
+    QStringLiteral("CasLimitCtecky"),  QStringLiteral("WiegandNextBit"), QStringLiteral("Nahrada"),
+    QStringLiteral("ZmenaDelky"),      QStringLiteral("Sifrovani"),      QStringLiteral("PristupZamku"),
+    QStringLiteral("ZpravaZJednotky"), QStringLiteral("Usporadani"),     QStringLiteral("Bitrate"),
+    QStringLiteral("DelkaKlavesnice"), QStringLiteral("CasKlavesnice"),  QStringLiteral("CasLED"),
+    QStringLiteral("Config"),          QStringLiteral("InputConfig"),
 };
-constexpr std::array<FlagBox, 5> kConfigBoxes{{
-    {&Ui::TRozhraniCteckyForm::AutoOpenCB, InterfaceAutoOpen},
-    {&Ui::TRozhraniCteckyForm::ZmenaReleCB, InterfaceZmenaRele},
-    {&Ui::TRozhraniCteckyForm::OdchoziZpravaCB, InterfaceOdchoziZprava},
-    {&Ui::TRozhraniCteckyForm::InvertValuesCB, InterfaceInvertValues},
-    {&Ui::TRozhraniCteckyForm::OdchodNemeniLEDCB, InterfaceOdchodNemeniLED},
-}};
-constexpr std::array<FlagBox, 8> kInputBoxes{{
-    {&Ui::TRozhraniCteckyForm::PullUpTxD1CB, InterfacePullUpTxD1},
-    {&Ui::TRozhraniCteckyForm::PullUpRxD0CB, InterfacePullUpRxD0},
-    {&Ui::TRozhraniCteckyForm::PullDownTxD1CB, InterfacePullDownTxD1},
-    {&Ui::TRozhraniCteckyForm::PullDownRxD0CB, InterfacePullDownRxD0},
-    {&Ui::TRozhraniCteckyForm::InvertTxD1CB, InterfaceInvertTxD1},
-    {&Ui::TRozhraniCteckyForm::InvertRxD0CB, InterfaceInvertRxD0},
-    {&Ui::TRozhraniCteckyForm::RS232TXCB, InterfaceRS232TX},
-    {&Ui::TRozhraniCteckyForm::RS232RXCB, InterfaceRS232RX},
-}};
-
-constexpr int32_t kByteMax = 255;
-constexpr int32_t kBitrateMax = 576000;
 
 QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode,
                             const QString& filter, const QString& suffix, const QString& title = {}) {
@@ -73,28 +61,11 @@ std::optional<QString> chosenFile(QFileDialog& dialog, const DialogRunner& runne
     return dialog.selectedFiles().constFirst();
 }
 
-// The item whose text the box still shows: editable boxes keep their index while the user types
-// over the item.
-std::optional<int> chosenItem(const QComboBox& combo) {
-    const int index = combo.currentIndex();
-    if (index >= 0 && combo.itemText(index) == combo.currentText())
-        return index;
-    return std::nullopt;
-}
-
 void showText(QComboBox& combo, const QString& text) {
     const int index = combo.findText(text, Qt::MatchExactly);
     combo.setCurrentIndex(index);
     if (index < 0)
         combo.setEditText(text);
-}
-
-void showCoded(QComboBox& combo, std::span<const CodedItem> items, int32_t code, bool hex) {
-    if (const std::optional<int> item = ItemOfCode(items, code)) {
-        combo.setCurrentIndex(*item);
-        return;
-    }
-    showText(combo, hex ? formatRangeInt(code & 0xFF, true, 2) : QString::number(code));
 }
 
 void setText(QWidget& control, const QString& text) {
@@ -130,6 +101,7 @@ TRozhraniCteckyForm::TRozhraniCteckyForm(UnitWindowHost& host, QWidget* parent)
     u.NahradaCB->addItems(ItemTexts(CardTypeItems()));
     u.DefaultLEDCB->addItems(ItemTexts(DefaultLedItems()));
     u.ZpravaZJednotkyCB->addItems(ItemTexts(MessageTypeItems()));
+    applyFieldRanges(*this, ReaderInterfaceFields());
     u.BitRateEdit->setPlaceholderText(QStringLiteral("nenačteno"));
     u.UsporadaniEdit->setPlaceholderText(QStringLiteral("nenačteno"));
 
@@ -150,7 +122,7 @@ TRozhraniCteckyForm::TRozhraniCteckyForm(UnitWindowHost& host, QWidget* parent)
     connect(u.sndOpenSB, &QToolButton::clicked, this, &TRozhraniCteckyForm::sndOpenSBClick);
     connect(u.sndDeniedSB, &QToolButton::clicked, this, &TRozhraniCteckyForm::sndDeniedSBClick);
 
-    showFields(TRozhraniCtecky{});
+    showRecord(TRozhraniCtecky{});
 }
 
 TRozhraniCteckyForm::~TRozhraniCteckyForm() = default;
@@ -179,43 +151,19 @@ void TRozhraniCteckyForm::showUnit(size_t index) {
 }
 
 void TRozhraniCteckyForm::ShowInterfaceRecord(const TRozhraniCtecky& r) {
-    showFields(r);
+    showRecord(r);
     host_.context().currentCodeTable = r.CodeTable;
 }
 
-void TRozhraniCteckyForm::showFields(const TRozhraniCtecky& r) {
+void TRozhraniCteckyForm::showRecord(const TRozhraniCtecky& r) {
     Ui::TRozhraniCteckyForm& u = *ui_;
-    u.TargetIDEdit->setValue(r.TargetID);
-    SetComboValue(*u.TypCteckyCB, r.TypCtecky);
-    u.AutoOpenEdit->setIntValue(r.AutoOpenTime);
-    u.CasReleEdit->setIntValue(r.CasRele);
-    u.sndAutoOpenEdit->setValue(r.sndAutoOpen);
-    u.sndOpenEdit->setValue(r.sndOpen);
-    u.sndDeniedEdit->setValue(r.sndDenied);
-    showCoded(*u.DefaultLEDCB, DefaultLedItems(), r.DefaultLED, true);
-    SetComboValue(*u.PConfigCB, r.PConfig);
-    u.CasLimitCteckyEdit->setValue(r.CasLimitCtecky);
-    u.WiegandNextBitEdit->setValue(r.WiegandNextBit);
-    showCoded(*u.NahradaCB, CardTypeItems(), r.Nahrada, false);
-    u.ZmenaDelkyEdit->setValue(r.ZmenaDelky);
-    SetComboValue(*u.SifrovaniCB, r.Sifrovani);
-    SetComboValue(*u.PristupZamkuCB, r.PristupZamku);
-    // A message type without an item is shown as the decimal number that "Změnit" reads back.
-    showCoded(*u.ZpravaZJednotkyCB, MessageTypeItems(), r.ZpravaZJednotky, false);
-    if (r.bitrateKnown)
-        u.BitRateEdit->setValue(r.Bitrate);
-    else
+    showFields(*this, ReaderInterfaceFields(), r);
+    // What has not been read from the unit yet shows as nothing.
+    if (!r.bitrateKnown)
         u.BitRateEdit->clear();
-    u.DelkaKlavesniceEdit->setValue(r.DelkaKlavesnice);
-    u.CasKlavesniceEdit->setIntValue(r.CasKlavesnice);
-    u.CasLedEdit->setIntValue(r.CasLED);
     u.UsporadaniEdit->setText(r.orderingKnown ? OrderingToText(r.Usporadani) : QString());
     u.HesloEdit->setText(r.Heslo);
     u.PopisEdit->setText(r.Popis);
-    for (const FlagBox& f : kConfigBoxes)
-        (u.*f.box)->setChecked((r.Config & f.bit) != 0);
-    for (const FlagBox& f : kInputBoxes)
-        (u.*f.box)->setChecked((r.InputConfig & f.bit) != 0);
 }
 
 std::optional<size_t> TRozhraniCteckyForm::selectedUnit() {
@@ -243,103 +191,35 @@ bool TRozhraniCteckyForm::failAt(QWidget& control, const QString& text) {
     return false;
 }
 
-std::optional<int32_t> TRozhraniCteckyForm::readTenths(QLineEdit& edit, int32_t minimum, int32_t maximum,
-                                                       const QString& label) {
-    const std::optional<int32_t> tenths = TenthsFromText(edit.text());
-    if (tenths && *tenths >= minimum && *tenths <= maximum)
-        return tenths;
-    failAt(edit, TenthsRangeErrorText(label, minimum, maximum));
-    return std::nullopt;
-}
-
-std::optional<int32_t> TRozhraniCteckyForm::readCodedCombo(QComboBox& combo, std::span<const CodedItem> items,
-                                                           bool hex, const QString& error) {
-    if (const std::optional<int> item = chosenItem(combo); item && *item < static_cast<int>(items.size()))
-        return items[static_cast<size_t>(*item)].code;
-    const std::optional<int32_t> typed = parseRangeInt(combo.currentText(), hex);
-    if (typed && *typed >= 0 && *typed <= kByteMax)
-        return typed;
-    failAt(combo, error);
-    return std::nullopt;
-}
-
 // Every check in the order of the window; the first bad value stops it.
-bool TRozhraniCteckyForm::takeFields(TRozhraniCtecky& r, const TRozhraniCtecky& current) {
+bool TRozhraniCteckyForm::takeFields(TRozhraniCtecky& r) {
     Interaction& ui = host_.interaction();
     Ui::TRozhraniCteckyForm& u = *ui_;
-    auto tenths = [&](QLineEdit& edit, int32_t minimum, const QString& label, int32_t& out) {
-        const std::optional<int32_t> v = readTenths(edit, minimum, kByteMax, label);
-        if (v)
-            out = *v;
-        return v.has_value();
-    };
-    if (!CheckRangeEdit(ui, *u.TargetIDEdit, QStringLiteral("Oznamovat"), r.TargetID) ||
-        !ReadComboValue(ui, *u.TypCteckyCB, 0, kByteMax, QStringLiteral("typ čtečky"), r.TypCtecky) ||
-        !tenths(*u.AutoOpenEdit, 0, QStringLiteral("Automatické otevření"), r.AutoOpenTime) ||
-        !tenths(*u.CasReleEdit, 1, QStringLiteral("Čas relé"), r.CasRele) ||
-        !CheckRangeEdit(ui, *u.sndAutoOpenEdit, QStringLiteral("Zvuk auto otevření"), r.sndAutoOpen) ||
-        !CheckRangeEdit(ui, *u.sndOpenEdit, QStringLiteral("Zvuk otevření"), r.sndOpen) ||
-        !CheckRangeEdit(ui, *u.sndDeniedEdit, QStringLiteral("Zvuk zamítnutí"), r.sndDenied))
-        return false;
-    const std::optional<int32_t> led = readCodedCombo(*u.DefaultLEDCB, DefaultLedItems(), true,
-                                                      QStringLiteral("Chybně zadaná výchozí LED (0-255)"));
-    if (!led)
-        return false;
-    r.DefaultLED = *led;
-    if (!ReadComboValue(ui, *u.PConfigCB, 0, kByteMax, QStringLiteral("svorka P"), r.PConfig) ||
-        !CheckRangeEdit(ui, *u.CasLimitCteckyEdit, QStringLiteral("Časový limit čtečky"), r.CasLimitCtecky) ||
-        !CheckRangeEdit(ui, *u.WiegandNextBitEdit, QStringLiteral("Časový dalšího bitu"), r.WiegandNextBit))
-        return false;
-    const std::optional<int32_t> replacement =
-        readCodedCombo(*u.NahradaCB, CardTypeItems(), false, QStringLiteral("Chybně zadaná náhrada (0-255)"));
-    if (!replacement)
-        return false;
-    r.Nahrada = *replacement;
-    if (!CheckRangeEdit(ui, *u.ZmenaDelkyEdit, QStringLiteral("změna délky"), r.ZmenaDelky) ||
-        !ReadComboValue(ui, *u.SifrovaniCB, 0, kByteMax, QStringLiteral("šifrování komunikace"),
-                        r.Sifrovani) ||
-        !ReadComboValue(ui, *u.PristupZamkuCB, 0, kByteMax, QStringLiteral("přístup k zámku"),
-                        r.PristupZamku))
-        return false;
-    const std::optional<int32_t> message =
-        readCodedCombo(*u.ZpravaZJednotkyCB, MessageTypeItems(), false,
-                       QStringLiteral("Chybně zadaný typ zprávy z jednotky (0-255)"));
-    if (!message)
-        return false;
-    r.ZpravaZJednotky = *message;
-
-    // A byte order or bit rate not yet read from the unit may stay unknown: the write takes the
-    // unit's own.
-    if (u.UsporadaniEdit->text().isEmpty() && !current.orderingKnown) {
-        r.Usporadani = current.Usporadani;
-        r.orderingKnown = false;
-    } else if (const std::optional<OrderingTable> ordering = OrderingFromText(u.UsporadaniEdit->text())) {
-        r.Usporadani = *ordering;
-    } else {
-        return failAt(*u.UsporadaniEdit, OrderingErrorText());
+    const FieldTable<TRozhraniCtecky>& table = ReaderInterfaceFields();
+    for (const QString& key : kCheckOrder) {
+        const auto* f = table.find(key);
+        if (f == nullptr)
+            continue;
+        if (!f->isNumber()) {
+            // The byte order; while it has not been read from the unit an empty text keeps it so.
+            if (u.UsporadaniEdit->text().isEmpty() && !r.orderingKnown)
+                continue;
+            if (const std::optional<QString> refused = table.setStored(*f, u.UsporadaniEdit->text(), r))
+                return failAt(*u.UsporadaniEdit, *refused);
+            continue;
+        }
+        if (f->member == &TRozhraniCtecky::Bitrate) {
+            if (u.BitRateEdit->text().isEmpty() && !r.bitrateKnown)
+                continue;
+            r.bitrateKnown = true;
+        }
+        const std::optional<int32_t> v = takeFieldValue(*this, *f, ui, r.*f->member);
+        if (!v)
+            return false;
+        r.*f->member = *v;
     }
-    if (u.BitRateEdit->text().isEmpty() && !current.bitrateKnown) {
-        r.Bitrate = current.Bitrate;
-        r.bitrateKnown = false;
-    } else if (!CheckRangeEdit(ui, *u.BitRateEdit, QStringLiteral("serial bitrate"), r.Bitrate)) {
-        return false;
-    }
-    if (!CheckRangeEdit(ui, *u.DelkaKlavesniceEdit, QStringLiteral("počet číslic klávesnice"),
-                        r.DelkaKlavesnice) ||
-        !tenths(*u.CasKlavesniceEdit, 0, QStringLiteral("čas klávesnice"), r.CasKlavesnice) ||
-        !tenths(*u.CasLedEdit, 0, QStringLiteral("čas LED"), r.CasLED))
-        return false;
-
     r.Heslo = u.HesloEdit->text();
     r.Popis = u.PopisEdit->text();
-    r.Config = 0;
-    for (const FlagBox& f : kConfigBoxes)
-        if ((u.*f.box)->isChecked())
-            r.Config |= f.bit;
-    r.InputConfig = 0;
-    for (const FlagBox& f : kInputBoxes)
-        if ((u.*f.box)->isChecked())
-            r.InputConfig |= f.bit;
     r.CodeTable = host_.context().currentCodeTable;
     return true;
 }
@@ -360,8 +240,8 @@ bool TRozhraniCteckyForm::TakeInterfaceForm() {
         return false;
     }
     TSeznamZarizeni& unit = ctx.units[*index];
-    TRozhraniCtecky r;
-    if (!takeFields(r, *unit.settingsAs<TRozhraniCtecky>()))
+    TRozhraniCtecky r = *unit.settingsAs<TRozhraniCtecky>();
+    if (!takeFields(r))
         return false;
     unit.name = r.Popis;
     unit.password = r.Heslo;

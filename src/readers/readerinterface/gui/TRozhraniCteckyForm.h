@@ -1,6 +1,5 @@
 #pragma once
 
-#include "readers/readerinterface/ReaderInterfaceItems.h"
 #include "readers/readerinterface/RozhraniCtecky.h"
 #include "session/gui/UnitWindowRegistry.h"
 #include "widgets/gui/DialogRunner.h"
@@ -10,7 +9,6 @@
 #include <memory>
 #include <optional>
 
-class QComboBox;
 class QFileDialog;
 class QLineEdit;
 
@@ -52,7 +50,6 @@ public:
     QFileDialog& codeTableOpenDialog() { return *OpenDialog2; }
     QFileDialog& codeTableSaveDialog() { return *SaveDialog2; }
     TRozhraniCteckyServisForm& servisForm();
-    Ui::TRozhraniCteckyForm* ui() const { return ui_.get(); }
 
     // The ".RozhraniCtecky" file of the window. False (after telling the user) when it cannot be
     // written or read.
@@ -87,13 +84,11 @@ private:
     // and closes the window ("Změnit" must not store into another unit).
     std::optional<size_t> checkedUnit();
     // The controls of the record, without touching the current code table.
-    void showFields(const TRozhraniCtecky& r);
-    bool takeFields(TRozhraniCtecky& r, const TRozhraniCtecky& current);
+    void showRecord(const TRozhraniCtecky& r);
+    // The controls onto `r` in the order "Změnit" checks them; false at the first bad one (its
+    // message shown, the control focused), `r` then partly changed.
+    bool takeFields(TRozhraniCtecky& r);
     bool failAt(QWidget& control, const QString& text);
-    std::optional<int32_t> readTenths(QLineEdit& edit, int32_t minimum, int32_t maximum,
-                                      const QString& label);
-    std::optional<int32_t> readCodedCombo(QComboBox& combo, std::span<const CodedItem> items, bool hex,
-                                          const QString& error);
     void chooseSound(QLineEdit& edit);
 
     UnitWindowHost& host_;

@@ -24,7 +24,6 @@ public:
     // The unit the checks go to.
     void setUnitId(int id);
     int unitId() const { return unitId_; }
-    Ui::TRozhraniCteckyServisForm* ui() const { return ui_.get(); }
 
 public slots:
     void TestHWBtnClick();

@@ -10,11 +10,12 @@
 #include "sim/Installation.h"
 #include "sim/ReaderInterfaceFirmware.h"
 #include "sim/SimAdapterSource.h"
-#include "ui_TRozhraniCteckyForm.h"
-#include "ui_TRozhraniCteckyServisForm.h"
 #include "unitlist/UnitTypeRegistry.h"
+#include "widgets/gui/TFloatRangeEdit.h"
+#include "widgets/gui/TRangeEdit.h"
 
 #include "support/DialogScript.h"
+#include "support/FindControl.h"
 #include "support/QtPrint.h"
 
 #include <QCheckBox>
@@ -32,6 +33,52 @@
 namespace vesk {
 namespace {
 
+// The reader-interface window's controls that the tests reach for.
+struct InterfaceControls {
+    explicit InterfaceControls(QWidget& w)
+        : IDEdit(test::find<TRangeEdit>(w, "IDEdit")),
+          TargetIDEdit(test::find<TRangeEdit>(w, "TargetIDEdit")),
+          BitRateEdit(test::find<TRangeEdit>(w, "BitRateEdit")),
+          AutoOpenEdit(test::find<TFloatRangeEdit>(w, "AutoOpenEdit")),
+          CasReleEdit(test::find<TFloatRangeEdit>(w, "CasReleEdit")),
+          CasLedEdit(test::find<TFloatRangeEdit>(w, "CasLedEdit")),
+          HesloEdit(test::find<QLineEdit>(w, "HesloEdit")), PopisEdit(test::find<QLineEdit>(w, "PopisEdit")),
+          UsporadaniEdit(test::find<QLineEdit>(w, "UsporadaniEdit")),
+          TypCteckyCB(test::find<QComboBox>(w, "TypCteckyCB")),
+          DefaultLEDCB(test::find<QComboBox>(w, "DefaultLEDCB")),
+          ZpravaZJednotkyCB(test::find<QComboBox>(w, "ZpravaZJednotkyCB")),
+          PConfigCB(test::find<QComboBox>(w, "PConfigCB")), NahradaCB(test::find<QComboBox>(w, "NahradaCB")),
+          ZmenaReleCB(test::find<QCheckBox>(w, "ZmenaReleCB")),
+          InvertTxD1CB(test::find<QCheckBox>(w, "InvertTxD1CB")),
+          InvertRxD0CB(test::find<QCheckBox>(w, "InvertRxD0CB")),
+          OpenButton(test::find<QPushButton>(w, "OpenButton")),
+          SaveButton(test::find<QPushButton>(w, "SaveButton")),
+          ReadButton(test::find<QPushButton>(w, "ReadButton")),
+          WriteButton(test::find<QPushButton>(w, "WriteButton")),
+          ZmenitButton(test::find<QPushButton>(w, "ZmenitButton")),
+          HWIDButton(test::find<QPushButton>(w, "HWIDButton")),
+          BitBtn2(test::find<QPushButton>(w, "BitBtn2")) {}
+    TRangeEdit *IDEdit, *TargetIDEdit, *BitRateEdit;
+    TFloatRangeEdit *AutoOpenEdit, *CasReleEdit, *CasLedEdit;
+    QLineEdit *HesloEdit, *PopisEdit, *UsporadaniEdit;
+    QComboBox *TypCteckyCB, *DefaultLEDCB, *ZpravaZJednotkyCB, *PConfigCB, *NahradaCB;
+    QCheckBox *ZmenaReleCB, *InvertTxD1CB, *InvertRxD0CB;
+    QPushButton *OpenButton, *SaveButton, *ReadButton, *WriteButton, *ZmenitButton, *HWIDButton, *BitBtn2;
+};
+
+struct ServisControls {
+    explicit ServisControls(QWidget& w)
+        : VysledekTestuLabel(test::find<QLabel>(w, "VysledekTestuLabel")),
+          Test1Label(test::find<QLabel>(w, "Test1Label")), Test2Label(test::find<QLabel>(w, "Test2Label")),
+          TestHWBtn(test::find<QPushButton>(w, "TestHWBtn")),
+          SerialTest1Btn(test::find<QPushButton>(w, "SerialTest1Btn")),
+          SerialTest2Btn(test::find<QPushButton>(w, "SerialTest2Btn")),
+          PiezoTestBtn(test::find<QPushButton>(w, "PiezoTestBtn")),
+          ReleBtn(test::find<QPushButton>(w, "ReleBtn")), ResetBtn(test::find<QPushButton>(w, "ResetBtn")) {}
+    QLabel *VysledekTestuLabel, *Test1Label, *Test2Label;
+    QPushButton *TestHWBtn, *SerialTest1Btn, *SerialTest2Btn, *PiezoTestBtn, *ReleBtn, *ResetBtn;
+};
+
 // The reader-interface window as the program has it: created by the main window, showing the
 // selected unit.
 struct InterfaceWindow {
@@ -40,14 +87,14 @@ struct InterfaceWindow {
     TMainForm main{clock};
     UnitList& units = main.context().units;
     TRozhraniCteckyForm* form = nullptr;
-    Ui::TRozhraniCteckyForm* ui = nullptr;
+    std::unique_ptr<InterfaceControls> ui;
     sim::Installation* installation = nullptr;
 
     InterfaceWindow() {
         main.setDialogRunner(dialogs.runner());
         main.createRemainingForms();
         form = dynamic_cast<TRozhraniCteckyForm*>(main.unitWindow(UnitReaderInterface));
-        ui = form->ui();
+        ui = std::make_unique<InterfaceControls>(*form);
         form->setDialogRunner(dialogs.runner());
     }
     ~InterfaceWindow() { main.worker().waitUntilIdle(); }
@@ -76,7 +123,9 @@ struct InterfaceWindow {
         idle();
         main.ProhledatBtnClick();
         idle();
-        dialogs.boxes.clear(); // what the search said about the types it does not read yet
+        // What the search said about the types it does not read yet.
+        dialogs.boxes.clear();
+        dialogs.titles.clear();
     }
     int rowOf(int id) { return static_cast<int>(units.findId(id).value_or(0)); }
     sim::ReaderInterfaceFirmware& simUnit(int id) {
@@ -93,41 +142,43 @@ QStringList itemsOf(const QComboBox* combo) {
 
 TEST(TRozhraniCteckyForm, ControlsCaptionsAndHints) {
     InterfaceWindow w;
-    const Ui::TRozhraniCteckyForm& u = *w.ui;
+    const InterfaceControls& u = *w.ui;
     EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Rozhraní čtečky"));
     const struct {
-        QAbstractButton* button;
+        const char* button;
         const char* text;
     } captions[] = {
-        {u.OpenButton, "Otevřít"},
-        {u.SaveButton, "Uložit"},
-        {u.ReadButton, "Přečíst"},
-        {u.WriteButton, "Zapsat"},
-        {u.ExistButton, "Existuje"},
-        {u.ZmenitButton, "Změnit"},
-        {u.HWIDButton, "HW-ID"},
-        {u.HelpButton, "Nápověda"},
-        {u.BitBtn1, "Šifrovací tabulka"},
-        {u.BitBtn3, "Uložit š. tabulku"},
-        {u.BitBtn2, "Přístup"},
-        {u.ResetBtn, "Reset"},
-        {u.ServisBtn, "Servis"},
-        {u.AutoOpenCB, "Automatické otevření"},
-        {u.ZmenaReleCB, "Změna relé"},
-        {u.OdchoziZpravaCB, "Odchozí zpráva"},
-        {u.InvertValuesCB, "Invertovat hodnoty"},
-        {u.OdchodNemeniLEDCB, "Odchod nemění LED"},
-        {u.RS232TXCB, "RS232 TX"},
-        {u.RS232RXCB, "RS232 RX"},
+        {"OpenButton", "Otevřít"},
+        {"SaveButton", "Uložit"},
+        {"ReadButton", "Přečíst"},
+        {"WriteButton", "Zapsat"},
+        {"ExistButton", "Existuje"},
+        {"ZmenitButton", "Změnit"},
+        {"HWIDButton", "HW-ID"},
+        {"HelpButton", "Nápověda"},
+        {"BitBtn1", "Šifrovací tabulka"},
+        {"BitBtn3", "Uložit š. tabulku"},
+        {"BitBtn2", "Přístup"},
+        {"ResetBtn", "Reset"},
+        {"ServisBtn", "Servis"},
+        {"AutoOpenCB", "Automatické otevření"},
+        {"ZmenaReleCB", "Změna relé"},
+        {"OdchoziZpravaCB", "Odchozí zpráva"},
+        {"InvertValuesCB", "Invertovat hodnoty"},
+        {"OdchodNemeniLEDCB", "Odchod nemění LED"},
+        {"RS232TXCB", "RS232 TX"},
+        {"RS232RXCB", "RS232 RX"},
     };
     for (const auto& c : captions)
-        EXPECT_EQ(c.button->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(test::find<QAbstractButton>(*w.form, c.button)->text(), QString::fromUtf8(c.text))
+            << c.button;
     EXPECT_EQ(u.HWIDButton->toolTip(),
               QStringLiteral("Změní ID pokud je propojka programovacího konektoru v pozici 3 a 4"));
     // Every control the user works with explains itself.
     for (QWidget* control : w.form->findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractButton*>(control) ||
-            qobject_cast<QComboBox*>(control))
+        if (control->window() == w.form &&
+            (qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractButton*>(control) ||
+             qobject_cast<QComboBox*>(control)))
             if (!control->objectName().isEmpty() && !control->objectName().startsWith(u"qt_"))
                 EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
 
@@ -162,7 +213,7 @@ TEST(TRozhraniCteckyForm, ShowAndTakeTheRecord) {
     w.units[0].password = r.Heslo = QStringLiteral("heslo");
     w.units[0].name = r.Popis = QStringLiteral("Vrata");
     w.open(0);
-    const Ui::TRozhraniCteckyForm& u = *w.ui;
+    const InterfaceControls& u = *w.ui;
     EXPECT_EQ(u.AutoOpenEdit->text(), "2.5");
     EXPECT_EQ(u.CasReleEdit->text(), "25.5");
     EXPECT_EQ(u.DefaultLEDCB->currentText(), "03");
@@ -310,7 +361,7 @@ TEST(TRozhraniCteckyForm, SettingsFileRoundTrip) {
     InterfaceWindow w;
     w.addInterface(5);
     w.open(0);
-    const Ui::TRozhraniCteckyForm& u = *w.ui;
+    const InterfaceControls& u = *w.ui;
     u.TargetIDEdit->setText("9");
     u.CasReleEdit->setText("1.5");
     u.DefaultLEDCB->setEditText("1F");
@@ -416,11 +467,20 @@ TEST(TRozhraniCteckyForm, AccessRecoveryAsksFirst) {
     InterfaceWindow w;
     w.onTheDemoBus();
     w.open(w.rowOf(5));
+    w.simUnit(5).setJumper(true);
+    w.simUnit(5).setPassword("zapomenute");
     w.ui->BitBtn2->click();
     w.idle();
     ASSERT_EQ(w.dialogs.titles, QStringList{QStringLiteral("Zpřístupnit")});
     EXPECT_TRUE(w.dialogs.boxes[0].startsWith(QStringLiteral("Opravdu chcete vymazat šifrovací tabulku")));
-    EXPECT_FALSE(w.simUnit(5).inConfigMode()); // No: nothing was sent
+    EXPECT_EQ(w.simUnit(5).password(), "zapomenute"); // No: nothing was sent
+
+    w.dialogs.answers = {QMessageBox::Yes};
+    w.ui->BitBtn2->click();
+    w.idle();
+    EXPECT_EQ(w.dialogs.boxes.size(), 2) << w.dialogs.boxes.join('|').toStdString();
+    EXPECT_EQ(w.simUnit(5).password(), "tamprel");
+    EXPECT_FALSE(w.simUnit(5).inConfigMode());
 }
 
 TEST(TRozhraniCteckyServisForm, ChecksOnTheDemoUnit) {
@@ -431,7 +491,7 @@ TEST(TRozhraniCteckyServisForm, ChecksOnTheDemoUnit) {
     w.open(w.rowOf(5));
     TRozhraniCteckyServisForm& servis = w.form->servisForm();
     servis.setUnitId(5);
-    const Ui::TRozhraniCteckyServisForm& u = *servis.ui();
+    const ServisControls u(servis);
     EXPECT_EQ(servis.windowTitle(), QStringLiteral("Rozhraní čtečky - servis"));
     EXPECT_EQ(u.VysledekTestuLabel->text(), QStringLiteral("Výsledek testu =?"));
     EXPECT_EQ(u.Test1Label->text(), QStringLiteral("?"));
@@ -439,10 +499,11 @@ TEST(TRozhraniCteckyServisForm, ChecksOnTheDemoUnit) {
     u.TestHWBtn->click();
     w.idle();
     EXPECT_EQ(u.VysledekTestuLabel->text(), QStringLiteral("Vývod 4 má zkrat na vývod 7"));
-    u.SerialTest1Btn->click();
-    u.SerialTest2Btn->click();
-    u.PiezoTestBtn->click();
-    w.idle();
+    // The window waits for each check before it takes the next click.
+    for (QPushButton* button : {u.SerialTest1Btn, u.SerialTest2Btn, u.PiezoTestBtn}) {
+        button->click();
+        w.idle();
+    }
     EXPECT_EQ(u.Test1Label->text(), QStringLiteral("Chyba"));
     EXPECT_EQ(u.Test2Label->text(), QStringLiteral("OK"));
     EXPECT_EQ(w.simUnit(5).hardware().piezoTests, 1);
