@@ -126,14 +126,70 @@ TEST(DeviceCommands, Rt37RefusesBadFieldsBeforeTouchingTheBus) {
     EXPECT_NE(badId.errors().find("Chybně zadané ID (1-254)"), std::string::npos);
 }
 
+TEST(DeviceCommands, ReaderInterfaceShowSetAndReadBack) {
+    DemoRun show(words("reader-interface show 5"));
+    EXPECT_EQ(show.code, ExitOk) << show.errors();
+    const QStringList shown = show.lines();
+    EXPECT_EQ(shown.mid(0, 4), (QStringList{"ID=5", "Popis=Rozhrani ctecky", "TargetID=0", "TypCtecky=1"}));
+    EXPECT_TRUE(shown.contains("Bitrate=9600"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Usporadani=") +
+                               QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,"
+                                              "17,18,19,20,21,22,23,24,25,26,27,28,29,"
+                                              "30,31,32")));
+    for (const QString& line : shown)
+        EXPECT_FALSE(line.startsWith("Heslo")) << line.toStdString(); // the password is not printed
+
+    DemoRun set(words("reader-interface set 5 CasRele=255 Bitrate=115200 Usporadani=3,1,2 DefaultLED=0x1F"));
+    EXPECT_EQ(set.code, ExitOk) << set.errors();
+    QStringList expected = shown;
+    for (QString& line : expected) {
+        if (line.startsWith("CasRele="))
+            line = "CasRele=255";
+        else if (line.startsWith("Bitrate="))
+            line = "Bitrate=115200";
+        else if (line.startsWith("DefaultLED="))
+            line = "DefaultLED=31";
+        else if (line.startsWith("Usporadani="))
+            line = "Usporadani=3,1,2" + QString(",0").repeated(29);
+    }
+    EXPECT_EQ(set.lines(), expected);
+
+    DemoRun bad(words("reader-interface set 5 CasRele=0"));
+    EXPECT_EQ(bad.code, ExitUsage);
+    EXPECT_NE(bad.errors().find("Chyba - CasRele (1-255)"), std::string::npos) << bad.errors();
+}
+
+TEST(DeviceCommands, ReaderInterfaceServiceTests) {
+    const struct {
+        const char* line;
+        int code;
+        const char* printed;
+    } cases[] = {
+        {"reader-interface test pins 5", ExitOk, "Výsledek testu OK"},
+        {"reader-interface test serial1 5", ExitOk, "OK"},
+        {"reader-interface test serial2 5", ExitOk, "OK"},
+        {"reader-interface test piezo 5", ExitOk, "OK"},
+        {"reader-interface test relay 5", ExitOk, nullptr},
+        {"reader-interface test restart 5", ExitOk, "OK"},
+        {"reader-interface test fuse 5", ExitUsage, nullptr},
+        {"reader-interface test pins", ExitUsage, nullptr},
+    };
+    for (const auto& c : cases) {
+        DemoRun run(words(c.line));
+        EXPECT_EQ(run.code, c.code) << c.line << ": " << run.errors();
+        EXPECT_EQ(run.lines(), c.printed ? QStringList{QString::fromUtf8(c.printed)} : QStringList{})
+            << c.line;
+    }
+}
+
 TEST(DeviceCommands, WriteNeedsAListAndWritesTheNamedUnits) {
     EXPECT_EQ(DemoRun(words("write")).code, ExitUsage);
     QTemporaryDir dir;
     const QString list = dir.filePath("demo.seznam");
     ASSERT_EQ(DemoRun(words("search --fast -o") << list).code, ExitOk);
-    DemoRun write(words("write 14 5 --no-stop --list") << list);
+    DemoRun write(words("write 14 9 --no-stop --list") << list);
     EXPECT_EQ(write.code, ExitFailed);
-    EXPECT_EQ(write.lines(), (QStringList{"14 Čtečka RT37: zapsáno", "5 Rozhraní čtečky: nezapsáno"}));
+    EXPECT_EQ(write.lines(), (QStringList{"14 Čtečka RT37: zapsáno", "9 Čtečka Bluetooth: nezapsáno"}));
 }
 
 TEST(DeviceCommands, PasswordProtectedReaderPromptsOnlyOnATerminal) {
