@@ -1,7 +1,7 @@
 #include "base/NumberText.h"
-#include "controllers/DirectLinkPaths.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
+#include "controllers/DirectLinkPaths.h"
 #include "link/AdapterKinds.h"
 
 #include <vector>

@@ -70,11 +70,14 @@ bool allDone(const std::vector<UnitOutcome>& outcomes) {
     return std::all_of(outcomes.begin(), outcomes.end(), [](const UnitOutcome& o) { return o.done; });
 }
 
-// Reads the listed units at `indexes`; a unit whose read failed keeps the record it had.
-RunResult readListed(Session& s, bool prepareLink, std::span<const size_t> indexes) {
+// Reads the listed units at `indexes`; a unit whose read failed keeps the record it had in `before`
+// (the list as the command began). A unit that only the command's own search listed keeps what was
+// read of it (its name), not the bare entry the search made.
+RunResult readListed(Session& s, bool prepareLink, std::span<const size_t> indexes, const UnitList& before,
+                     ListSearch search = ListSearch::None) {
     DeviceContext& ctx = s.context;
-    const UnitList before = ctx.units;
     RunResult r;
+    r.search = search;
     r.units = ReadUnits(ctx, prepareLink, indexes);
     r.ok = allDone(r.units);
     KeepRecordsOfFailedUnits(ctx.units, before, r.units);
@@ -89,24 +92,27 @@ RunResult searchBus(Session& s, bool readFound) {
     RunResult r;
     if (ctx.link.adapterKind() != AdapterConfigurator || s.options.step) {
         r.ok = StepSearchAndRead(ctx);
-        r.listIncomplete = !r.ok;
+        r.search = r.ok ? ListSearch::Complete : ListSearch::CutShort;
         return r;
     }
+    const UnitList before = ctx.units;
     if (!FastSearch(ctx, 1, 255)) {
-        r.listIncomplete = true;
+        r.search = ListSearch::CutShort;
         return r;
     }
+    r.search = ListSearch::Complete;
     if (!readFound) {
         r.ok = true;
         return r;
     }
     ctx.clock.sleepMs(500);
-    return readListed(s, false, allIndexes(ctx.units));
+    return readListed(s, false, allIndexes(ctx.units), before, ListSearch::Complete);
 }
 
 int search(Session& s, const QStringList& args) {
     if (!args.isEmpty()) {
-        s.printError(QStringLiteral("Použití: veskctl search [--fast|--step] [-o SOUBOR.seznam] [--partial-ok]"));
+        s.printError(
+            QStringLiteral("Použití: veskctl search [--fast|--step] [-o SOUBOR.seznam] [--partial-ok]"));
         return ExitUsage;
     }
     if (!PrepareDeviceRun(s))
@@ -120,6 +126,7 @@ int read(Session& s, const QStringList& args) {
     if (!PrepareDeviceRun(s))
         return ExitFailed;
     DeviceContext& ctx = s.context;
+    const UnitList before = ctx.units;
     const bool listed = !ctx.units.empty();
     if (!listed) {
         // Nothing listed yet: the bus is searched first, as "Prohledat" does.
@@ -133,7 +140,7 @@ int read(Session& s, const QStringList& args) {
     std::vector<size_t> indexes;
     if (!indexesOf(s, args, indexes))
         return ExitUsage;
-    const RunResult r = readListed(s, listed, indexes);
+    const RunResult r = readListed(s, listed, indexes, before, listed ? ListSearch::None : ListSearch::Complete);
     printOutcomes(s, r.units, "přečteno", "nepřečteno");
     return FinishRun(s, r);
 }
@@ -204,7 +211,7 @@ int endConfig(Session& s, const QStringList& args) {
     DeviceContext& ctx = s.context;
     // Without a saved list the configurator finds the units first.
     if (ctx.units.empty() && ctx.link.adapterKind() == AdapterConfigurator && !FastSearch(ctx, 1, 255))
-        return FinishRun(s, RunResult{false, true, {}});
+        return FinishRun(s, RunResult{false, ListSearch::CutShort, {}});
     const bool ok = EndConfigAllUnits(ctx);
     s.print(DeviceContext::accessLevelText(ctx.accessLevel()));
     return FinishRun(s, ok);

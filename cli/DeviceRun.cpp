@@ -72,7 +72,8 @@ std::optional<size_t> UnitIndex(Session& s, int id) {
     return ctx.units.size() - 1;
 }
 
-void KeepRecordsOfFailedUnits(UnitList& units, const UnitList& before, const std::vector<UnitOutcome>& outcomes) {
+void KeepRecordsOfFailedUnits(UnitList& units, const UnitList& before,
+                              const std::vector<UnitOutcome>& outcomes) {
     for (const UnitOutcome& o : outcomes) {
         if (o.done || o.index >= units.size())
             continue;
@@ -86,28 +87,31 @@ int FinishRun(Session& s, const RunResult& r) {
     const QString& path = s.options.outputPath;
     if (path.isEmpty())
         return code;
-    if (r.listIncomplete && !s.options.partialOk) {
+    const bool cutShort = r.search == ListSearch::CutShort;
+    if (cutShort && !s.options.partialOk) {
         s.printError(QStringLiteral("Hledání neproběhlo celé, seznam nemusí být úplný: soubor %1 zůstal beze "
                                     "změny (neúplný seznam uloží volba --partial-ok)")
                          .arg(path));
         return ExitFailed;
     }
-    const bool anyDone = std::any_of(r.units.begin(), r.units.end(), [](const UnitOutcome& o) { return o.done; });
-    if (!r.ok && !r.listIncomplete && !anyDone) {
+    const bool anyDone =
+        std::any_of(r.units.begin(), r.units.end(), [](const UnitOutcome& o) { return o.done; });
+    if (!r.ok && r.search == ListSearch::None && !anyDone) {
         s.printError(QStringLiteral("Příkaz se nezdařil: soubor %1 zůstal beze změny").arg(path));
         return ExitFailed;
     }
     const UnitList& units = s.context.units;
     if (saveUnitList(units, path, s.context.ui) != FileOutcome::Done)
         return ExitFailed;
-    if (r.listIncomplete)
+    if (cutShort)
         s.printError(QStringLiteral("Neúplný seznam uložen do souboru %1").arg(path));
     QStringList stale;
     for (const UnitOutcome& o : r.units)
         if (!o.done)
             stale << (o.index < units.size() ? unitListLine(units[o.index]) : QString::number(o.id));
     if (!stale.isEmpty())
-        s.printError(QStringLiteral("V souboru %1 nejsou aktuální: %2").arg(path, stale.join(QStringLiteral(", "))));
+        s.printError(
+            QStringLiteral("V souboru %1 nejsou aktuální: %2").arg(path, stale.join(QStringLiteral(", "))));
     return code;
 }
 

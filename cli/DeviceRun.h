@@ -28,25 +28,33 @@ bool PrepareDeviceRun(Session& session);
 // not handled.
 std::optional<size_t> UnitIndex(Session& session, int id);
 
+// Whether a command searched the bus for its list.
+enum class ListSearch {
+    None,     // the list was given (--list) or is not what the command is about
+    Complete, // the search ran to its end: the list it found is a result of its own
+    CutShort, // the search did not run to its end (adapter pulled, no answer): units may be missing
+};
+
 // How a device command ended, for the list that -o saves.
 struct RunResult {
-    bool ok = false;                 // everything asked for was done
-    bool listIncomplete = false;     // a search that did not run to its end: units may be missing
-    std::vector<UnitOutcome> units;  // a command over several units: what each achieved
+    bool ok = false;                // everything asked for was done
+    ListSearch search = ListSearch::None;
+    std::vector<UnitOutcome> units; // a command over several units: what each achieved
 };
 
 // A multi-unit command saves only what succeeded: every unit whose work failed gets back the record
 // it had in `before` (the list as the work began; none when it was not listed then).
-void KeepRecordsOfFailedUnits(UnitList& units, const UnitList& before, const std::vector<UnitOutcome>& outcomes);
+void KeepRecordsOfFailedUnits(UnitList& units, const UnitList& before,
+                              const std::vector<UnitOutcome>& outcomes);
 
 // The exit code, after saving the list to -o when that holds nothing the units did not confirm. The
 // user named the file, so it is replaced (atomically) without a question. A command that failed
 // leaves the file as it was, and so does a search that did not run to its end unless
 // --partial-ok asks for the partial list; a command over several units saves when any succeeded and
-// names the units whose records in the file are not current.
+// names the units whose records in the file are not current; a complete search saves what it found.
 int FinishRun(Session& session, const RunResult& result);
 inline int FinishRun(Session& session, bool ok) {
-    return FinishRun(session, RunResult{ok, false, {}});
+    return FinishRun(session, RunResult{ok, ListSearch::None, {}});
 }
 
 } // namespace vesk::cli

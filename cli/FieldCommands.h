@@ -17,8 +17,9 @@ template <class R> void PrintFields(Session& s, const FieldTable<R>& table, cons
 
 // KEY=VALUE words onto the record, keys without regard to case; false after saying what is wrong
 // (the record may then hold some of the words).
-template <class R> bool ApplyFieldWords(Session& s, const FieldTable<R>& table, const QStringList& words, R& record,
-                                        const QStringList& otherKeys = {}) {
+template <class R>
+bool ApplyFieldWords(Session& s, const FieldTable<R>& table, const QStringList& words, R& record,
+                     const QStringList& otherKeys = {}) {
     for (const QString& word : words) {
         const qsizetype eq = word.indexOf(u'=');
         const auto* field = eq > 0 ? table.find(QStringView(word).left(eq)) : nullptr;
@@ -27,7 +28,8 @@ template <class R> bool ApplyFieldWords(Session& s, const FieldTable<R>& table, 
                              .arg(word, (otherKeys + table.keys()).join(QStringLiteral(", "))));
             return false;
         }
-        if (const std::optional<QString> refused = table.setStored(*field, QStringView(word).mid(eq + 1), record)) {
+        if (const std::optional<QString> refused =
+                table.setStored(*field, QStringView(word).mid(eq + 1), record)) {
             s.printError(*refused);
             return false;
         }

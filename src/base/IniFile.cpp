@@ -1,21 +1,57 @@
 #include "base/IniFile.h"
 
 #include "base/NumberText.h"
+#include "base/Utf8KeepingBytes.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
 
 namespace vesk {
 
 namespace {
-QString lower(const QString& s) {
-    return s.toLower();
+// Blanks, control characters and byte-order marks around names and values are not part of them.
+// A mark is only expected at the start of a file, but one trimmed anywhere can never turn up at
+// the start of a written file and be dropped from its first key when read again.
+QByteArrayView trimmed(QByteArrayView s) {
+    constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+    while (!s.isEmpty()) {
+        const auto first = static_cast<uint8_t>(s.front());
+        const auto last = static_cast<uint8_t>(s.back());
+        if (first <= ' ')
+            s = s.sliced(1);
+        else if (last <= ' ')
+            s.chop(1);
+        else if (first == 0xEF && s.startsWith(kByteOrderMark))
+            s = s.sliced(kByteOrderMark.size());
+        else if (last == 0xBF && s.endsWith(kByteOrderMark))
+            s.chop(kByteOrderMark.size());
+        else
+            break;
+    }
+    return s;
 }
 
-bool isComment(const QString& line) {
-    return line.startsWith(u';') || line.startsWith(u'#');
+// An upper bound of the keys that follow a section line, up to the next one. Counting them first
+// costs a quick pass over the bytes and spares growing a large section step by step. Repeated
+// keys take no room, so a made-up file of one key on millions of lines reserves no more than a
+// section of a few hundred thousand keys, as a controller full of cards has.
+size_t linesOfSection(QByteArrayView rest) {
+    constexpr size_t kMostReserved = size_t{1} << 20;
+    size_t lines = 0;
+    for (qsizetype at = 0; at < rest.size() && lines < kMostReserved;) {
+        const qsizetype eol = rest.indexOf('\n', at);
+        if (eol < 0)
+            return lines + 1;
+        ++lines;
+        at = eol + 1;
+        if (at < rest.size() && rest[at] == '[')
+            break;
+    }
+    return lines;
 }
 } // namespace
 
@@ -30,53 +66,100 @@ bool IniFile::load(const QString& path) {
     return true;
 }
 
-void IniFile::parse(const QByteArray& utf8) {
+void IniFile::parse(const QByteArray& whole) {
     clear();
-    QString text = QString::fromUtf8(utf8);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    // The slices of what is read point into these bytes, shared with the caller's.
+    bytes_ = whole.size() > kMaxParsedBytes ? whole.first(kMaxParsedBytes) : whole;
+    const QByteArrayView text = QByteArrayView(whole).first(bytes_.size());
+    undecodedBytes_ = !isUtf8WithoutKeptBytes(text);
     Section* current = nullptr;
-    const auto lines = text.split(u'\n');
-    for (QString line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        line = line.trimmed();
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            current = &sectionFor(line.mid(1, line.size() - 2).trimmed());
-            continue;
-        }
-        if (!current)
-            current = &sectionFor(QString());
-        if (isComment(line)) {
-            current->entries.push_back({QString(), line});
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        QString key = eq < 0 ? line : line.left(eq).trimmed();
-        QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
-        const QString k = lower(key);
-        if (current->index.contains(k))
-            continue; // the first occurrence wins, as in the settings files' readers
-        current->index.insert(k, static_cast<int>(current->entries.size()));
-        current->entries.push_back({key, value});
+    const char* p = text.data();
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    while (pos < n) {
+        qsizetype eol = pos;
+        while (eol < n && p[eol] != '\n' && p[eol] != '\r')
+            ++eol;
+        parseLine(text, pos, eol, current);
+        pos = eol + 1;
+        if (eol < n && p[eol] == '\r' && pos < n && p[pos] == '\n')
+            ++pos;
     }
 }
 
+void IniFile::parseLine(QByteArrayView text, qsizetype begin, qsizetype end, Section*& current) {
+    QByteArrayView raw = text.sliced(begin, end - begin);
+    qsizetype base = begin; // where `raw` lies in bytes_
+    if (raw.contains('\0')) {
+        QByteArray clean = raw.toByteArray();
+        clean.replace(QByteArrayView("\0", 1), QByteArrayView());
+        base = bytes_.size();
+        bytes_ += clean;
+        raw = QByteArrayView(bytes_).sliced(base, clean.size());
+    }
+    const QByteArrayView line = trimmed(raw);
+    if (line.isEmpty())
+        return;
+    const auto sliceOf = [&](QByteArrayView part) {
+        return sliceAt(base + (part.data() - raw.data()), part.size());
+    };
+    if (line.startsWith('[') && line.endsWith(']') && line.size() >= 2) {
+        current = &sectionFor(decodeUtf8KeepingBytes(trimmed(line.sliced(1, line.size() - 2))));
+        reserveKeys(*current, linesOfSection(text.sliced(end)));
+        return;
+    }
+    if (!current)
+        current = &sectionFor(QString());
+    if (line.startsWith(';') || line.startsWith('#')) {
+        current->entries.push_back({{}, sliceOf(line), true});
+        return;
+    }
+    const qsizetype eq = line.indexOf('=');
+    const int next = static_cast<int>(current->entries.size());
+    if (indexKey(*current, sliceOf(eq < 0 ? line : trimmed(line.first(eq)))) != next)
+        return; // the first occurrence wins, as in the settings files' readers
+    if (eq >= 0)
+        current->entries.back().value = sliceOf(trimmed(line.sliced(eq + 1)));
+}
+
 QByteArray IniFile::serialize(LineEnding lineEnding) const {
-    const QString eol = lineEnding == LineEnding::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QString out;
+    const QByteArrayView eol = lineEnding == LineEnding::CrLf ? QByteArrayView("\r\n") : QByteArrayView("\n");
+    std::vector<QByteArray> names;
+    qsizetype size = 0;
+    for (const Section& s : sections_) {
+        names.push_back(encodeUtf8KeepingBytes(s.name));
+        size += names.back().size() + 2 + 2 * eol.size();
+        for (const Entry& e : s.entries)
+            size += e.key.size + 1 + e.value.size + eol.size();
+    }
+    // One allocation and plain copies: a controller full of cards is hundreds of thousands of lines.
+    QByteArray out(size, Qt::Uninitialized);
+    char* o = out.data();
+    const auto put = [&o](QByteArrayView part) {
+        std::memcpy(o, part.data(), static_cast<size_t>(part.size()));
+        o += part.size();
+    };
     for (size_t i = 0; i < sections_.size(); ++i) {
         const Section& s = sections_[i];
-        if (!s.name.isEmpty() || i > 0)
-            out += u'[' + s.name + u']' + eol;
-        for (const Entry& e : s.entries)
-            out += (e.key.isEmpty() ? e.value : e.key + u'=' + e.value) + eol;
+        if (!s.name.isEmpty() || i > 0) {
+            put("[");
+            put(names[i]);
+            put("]");
+            put(eol);
+        }
+        for (const Entry& e : s.entries) {
+            if (!e.comment) {
+                put(bytes(e.key));
+                put("=");
+            }
+            put(bytes(e.value));
+            put(eol);
+        }
         if (i + 1 < sections_.size())
-            out += eol;
+            put(eol);
     }
-    return out.toUtf8();
+    out.truncate(o - out.constData());
+    return out;
 }
 
 bool IniFile::save(const QString& path, const SaveOptions& options, QString* error) const {
@@ -97,27 +180,73 @@ bool IniFile::save(const QString& path, const SaveOptions& options, QString* err
     return true;
 }
 
-const IniFile::Section* IniFile::findSection(const QString& name) const {
-    auto it = sectionIndex_.constFind(lower(name));
-    return it == sectionIndex_.constEnd() ? nullptr : &sections_[static_cast<size_t>(*it)];
+IniFile::Slice IniFile::append(QStringView text) {
+    const qsizetype at = bytes_.size();
+    appendUtf8KeepingBytes(bytes_, text);
+    return sliceAt(at, bytes_.size() - at);
+}
+
+const IniFile::Section* IniFile::findSection(QStringView name) const {
+    if (lastSection_ < sections_.size() && sections_[lastSection_].name == name)
+        return &sections_[lastSection_];
+    const int at = sectionIndex_.find(FoldedNameIndex::hash(name),
+                                      [&](int i) { return FoldedNameIndex::equal(sectionName(i), name); });
+    if (at < 0)
+        return nullptr;
+    lastSection_ = static_cast<size_t>(at);
+    return &sections_[lastSection_];
 }
 
 IniFile::Section& IniFile::sectionFor(const QString& name) {
-    const QString k = lower(name);
-    auto it = sectionIndex_.constFind(k);
-    if (it != sectionIndex_.constEnd())
-        return sections_[static_cast<size_t>(*it)];
-    sectionIndex_.insert(k, static_cast<int>(sections_.size()));
-    sections_.push_back(Section{name, {}, {}});
+    if (const Section* s = findSection(name))
+        return sections_[static_cast<size_t>(s - sections_.data())];
+    sectionIndex_.insert(FoldedNameIndex::hash(name), static_cast<int>(sections_.size()),
+                         [](int) { return false; });
+    sections_.push_back(Section{name, {}, {}, 0});
+    lastSection_ = sections_.size() - 1;
     return sections_.back();
+}
+
+template <class Name> int IniFile::findKey(const Section& s, Name key) const {
+    if (s.nextGuess < s.entries.size()) {
+        const Entry& e = s.entries[s.nextGuess];
+        if (!e.comment && FoldedNameIndex::equal(bytes(e.key), key))
+            return static_cast<int>(s.nextGuess++);
+    }
+    const int at = s.index.find(FoldedNameIndex::hash(key), [&](int i) {
+        return FoldedNameIndex::equal(bytes(s.entries[static_cast<size_t>(i)].key), key);
+    });
+    if (at >= 0)
+        s.nextGuess = static_cast<size_t>(at) + 1;
+    return at;
+}
+
+int IniFile::indexKey(Section& s, Slice key) {
+    const int next = static_cast<int>(s.entries.size());
+    const QByteArrayView name = bytes(key);
+    const int at = s.index.insert(FoldedNameIndex::hash(name), next, [&](int i) {
+        return FoldedNameIndex::equal(bytes(s.entries[static_cast<size_t>(i)].key), name);
+    });
+    if (at == next)
+        s.entries.push_back({key, {}, false});
+    return at;
+}
+
+void IniFile::reserveKeys(Section& s, size_t keys) {
+    s.entries.reserve(s.entries.size() + keys);
+    s.index.reserve(s.entries.size() + keys);
+}
+
+void IniFile::reserveKeys(const QString& section, qsizetype keys) {
+    reserveKeys(sectionFor(sanitize(section)), static_cast<size_t>(std::max<qsizetype>(keys, 0)));
 }
 
 const IniFile::Entry* IniFile::findEntry(const QString& section, const QString& key) const {
     const Section* s = findSection(section);
     if (!s)
         return nullptr;
-    auto it = s->index.constFind(lower(key));
-    return it == s->index.constEnd() ? nullptr : &s->entries[static_cast<size_t>(*it)];
+    const int at = findKey(*s, QStringView(key));
+    return at < 0 ? nullptr : &s->entries[static_cast<size_t>(at)];
 }
 
 bool IniFile::sectionExists(const QString& section) const {
@@ -135,48 +264,75 @@ QStringList IniFile::sections() const {
     return out;
 }
 
+QStringList IniFile::keysMissingFrom(const QString& section, const IniFile& other) const {
+    QStringList out;
+    const Section* s = findSection(section);
+    if (!s)
+        return out;
+    const Section* o = other.findSection(section);
+    for (const Entry& e : s->entries) {
+        if (e.comment)
+            continue;
+        const QByteArrayView key = bytes(e.key);
+        if (!o || other.findKey(*o, key) < 0)
+            out << decodeUtf8KeepingBytes(key);
+    }
+    return out;
+}
+
 QStringList IniFile::keys(const QString& section) const {
     QStringList out;
     if (const Section* s = findSection(section))
         for (const Entry& e : s->entries)
-            if (!e.key.isEmpty())
-                out << e.key;
+            if (!e.comment)
+                out << decodeUtf8KeepingBytes(bytes(e.key));
     return out;
 }
 
 void IniFile::eraseSection(const QString& section) {
-    auto it = sectionIndex_.constFind(lower(section));
-    if (it == sectionIndex_.constEnd())
+    const Section* s = findSection(section);
+    if (!s)
         return;
-    sections_.erase(sections_.begin() + *it);
+    sections_.erase(sections_.begin() + (s - sections_.data()));
     sectionIndex_.clear();
     for (size_t i = 0; i < sections_.size(); ++i)
-        sectionIndex_.insert(lower(sections_[i].name), static_cast<int>(i));
+        sectionIndex_.insert(FoldedNameIndex::hash(sections_[i].name), static_cast<int>(i),
+                             [](int) { return false; });
+    lastSection_ = 0;
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key) {
-    auto sit = sectionIndex_.constFind(lower(section));
-    if (sit == sectionIndex_.constEnd())
+    const Section* found = findSection(section);
+    if (!found)
         return;
-    Section& s = sections_[static_cast<size_t>(*sit)];
-    auto it = s.index.constFind(lower(key));
-    if (it == s.index.constEnd())
+    Section& s = sections_[static_cast<size_t>(found - sections_.data())];
+    const int at = findKey(s, QStringView(key));
+    if (at < 0)
         return;
-    s.entries.erase(s.entries.begin() + *it);
+    std::vector<Entry> entries = std::move(s.entries);
+    entries.erase(entries.begin() + at);
+    s.entries.clear();
     s.index.clear();
-    for (size_t i = 0; i < s.entries.size(); ++i)
-        if (!s.entries[i].key.isEmpty() && !s.index.contains(lower(s.entries[i].key)))
-            s.index.insert(lower(s.entries[i].key), static_cast<int>(i));
+    s.nextGuess = 0;
+    for (const Entry& e : entries) {
+        if (e.comment)
+            s.entries.push_back(e);
+        else if (indexKey(s, e.key) == static_cast<int>(s.entries.size()) - 1)
+            s.entries.back().value = e.value;
+    }
 }
 
 void IniFile::clear() {
+    bytes_.clear();
     sections_.clear();
     sectionIndex_.clear();
+    lastSection_ = 0;
+    undecodedBytes_ = false;
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
     const Entry* e = findEntry(section, key);
-    return e ? e->value : def;
+    return e ? decodeUtf8KeepingBytes(bytes(e->value)) : def;
 }
 
 bool IniFile::parseInteger(const QString& text, int64_t& out) {
@@ -188,65 +344,105 @@ bool IniFile::parseInteger(const QString& text, int64_t& out) {
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const {
-    int64_t v = 0;
-    const Entry* e = findEntry(section, key);
-    if (!e || !parseInteger(e->value, v) || v < INT32_MIN || v > INT32_MAX)
-        return def;
-    return static_cast<int>(v);
+    const int64_t v = readInt64(section, key, int64_t{INT32_MAX} + 1);
+    return v < INT32_MIN || v > INT32_MAX ? def : static_cast<int>(v);
 }
 
 int64_t IniFile::readInt64(const QString& section, const QString& key, int64_t def) const {
-    int64_t v = 0;
     const Entry* e = findEntry(section, key);
-    if (!e || !parseInteger(e->value, v))
+    if (!e)
         return def;
-    return v;
+    const QByteArrayView text = bytes(e->value);
+    // Plain decimal numbers, which the files are full of, without building a string.
+    const bool negative = text.startsWith('-');
+    const QByteArrayView digits = negative ? text.sliced(1) : text;
+    if (!digits.isEmpty() && digits.size() <= 18 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int64_t v = 0;
+        for (const char c : digits)
+            v = v * 10 + (c - '0');
+        return negative ? -v : v;
+    }
+    int64_t v = 0;
+    return parseInteger(decodeUtf8KeepingBytes(text), v) ? v : def;
 }
 
 bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
     const Entry* e = findEntry(section, key);
-    if (!e || e->value.isEmpty())
+    if (!e || e->value.size == 0)
         return def;
-    return e->value[0] == u'1';
+    return bytes(e->value).front() == '1';
 }
 
 double IniFile::readFloat(const QString& section, const QString& key, double def) const {
     const Entry* e = findEntry(section, key);
     if (!e)
         return def;
-    QString t = e->value;
+    QString t = decodeUtf8KeepingBytes(bytes(e->value));
     t.replace(u',', u'.');
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok ? v : def;
 }
 
-QString IniFile::sanitize(QString text) {
-    text.remove(u'\r');
-    text.remove(u'\n');
-    text.remove(QChar(0));
-    return text;
+QString IniFile::sanitize(const QString& text) {
+    const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n' || c.unicode() == 0; };
+    if (std::none_of(text.cbegin(), text.cend(), isBreak))
+        return text;
+    QString clean = text;
+    clean.removeIf(isBreak);
+    return clean;
+}
+
+IniFile::Section* IniFile::sectionToWrite(const QString& section, qsizetype bytes) {
+    if (bytes_.size() + bytes > qsizetype{UINT32_MAX})
+        return nullptr; // gigabytes of settings written in one session: no slice could reach the text
+    // The section written last is found again without cleaning its name once more.
+    if (lastSection_ < sections_.size() && sections_[lastSection_].name == section)
+        return &sections_[lastSection_];
+    return &sectionFor(sanitize(section));
+}
+
+IniFile::Entry& IniFile::entryToWrite(Section& s, const QString& key) {
+    const qsizetype mark = bytes_.size();
+    const size_t count = s.entries.size();
+    const auto at = static_cast<size_t>(indexKey(s, append(key)));
+    if (at < count)
+        bytes_.truncate(mark); // the key was there already: its bytes serve
+    return s.entries[at];
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    Section& s = sectionFor(sanitize(section));
     const QString k = sanitize(key);
     const QString v = sanitize(value);
-    auto it = s.index.constFind(lower(k));
-    if (it != s.index.constEnd()) {
-        s.entries[static_cast<size_t>(*it)].value = v;
-        return;
-    }
-    s.index.insert(lower(k), static_cast<int>(s.entries.size()));
-    s.entries.push_back({k, v});
+    if (Section* s = sectionToWrite(section, 3 * (k.size() + v.size())))
+        entryToWrite(*s, k).value = append(v);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {
-    writeString(section, key, QString::number(value));
+    writeInt64(section, key, value);
 }
 
 void IniFile::writeInt64(const QString& section, const QString& key, int64_t value) {
-    writeString(section, key, QString::number(static_cast<qlonglong>(value)));
+    // Most keys of a file are numbers: their digits go straight into the text.
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    uint64_t n = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (value < 0)
+        *--p = '-';
+    const QString k = sanitize(key);
+    if (Section* s = sectionToWrite(section, 3 * k.size() + (end - p))) {
+        Entry& e = entryToWrite(*s, k);
+        const qsizetype at = bytes_.size();
+        bytes_.resize(at + (end - p));
+        std::memcpy(bytes_.data() + at, p, static_cast<size_t>(end - p));
+        e.value = sliceAt(at, end - p);
+    }
 }
 
 void IniFile::writeBool(const QString& section, const QString& key, bool value) {

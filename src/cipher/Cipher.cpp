@@ -1,5 +1,6 @@
 #include "cipher/Cipher.h"
 
+#include "base/Utf8KeepingBytes.h"
 #include "cipher/SecureRandom.h"
 
 #include <algorithm>
@@ -211,7 +212,7 @@ int EncipherRedrawing(const CodeTable& table, CipherKeys keys, std::span<uint8_t
 
 std::array<uint8_t, 16> PasswordBytes16(const QString& password) {
     std::array<uint8_t, 16> out{};
-    const QByteArray bytes = password.toUtf8();
+    const QByteArray bytes = encodeUtf8KeepingBytes(password);
     std::copy_n(bytes.begin(), std::min<qsizetype>(bytes.size(), 16), out.begin());
     return out;
 }
@@ -227,7 +228,7 @@ std::array<uint8_t, 16> ReaderLoginResponseBlock(const CodeTable& table, const L
                                                  const QString& password) {
     std::array<uint8_t, 16> block{};
     FillSecureRandom(block);
-    const QByteArray bytes = password.toUtf8();
+    const QByteArray bytes = encodeUtf8KeepingBytes(password);
     std::copy_n(bytes.begin(), std::min<qsizetype>(bytes.size(), 16), block.begin());
     EncipherBlock(table, challenge, block, kLoginSteps);
     return block;

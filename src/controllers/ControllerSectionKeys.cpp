@@ -1,8 +1,8 @@
 #include "controllers/ControllerSectionKeys.h"
 
 #include "cipher/FactorySettings.h"
-#include "unitlist/IniKeys.h"
 #include "controllers/ControllerCapacity.h"
+#include "unitlist/IniKeys.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -77,40 +77,86 @@ template <class V, class K> void visitGroupKeys(V& v, K& k) {
     }
 }
 
-template <class V, class C> void visitCardKeys(V& v, C& card, qsizetype i, bool version2) {
-    v.integer(numbered("K_Typ", i), card.type, 0);
-    v.text(numbered("K_ID", i), card.id, QString());
-    v.text(numbered("K_Jmeno", i), card.name, QString());
+// "K_Typ0", "K_Typ1", ...: one buffer rewritten for each number, so that looking up the keys of
+// tens of thousands of cards builds no strings. A key stored in the file keeps the old text: the
+// buffer is copied before it changes again.
+class NumberedKey {
+public:
+    explicit NumberedKey(const char* prefix) : prefix_(prefix) {}
+    const QString& operator()(qsizetype i) {
+        char digits[20];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        auto n = static_cast<unsigned long long>(i);
+        do {
+            *--p = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        if (!text_.isDetached() || text_.capacity() < prefix_.size() + qsizetype{sizeof digits}) {
+            text_ = QString();
+            text_.reserve(prefix_.size() + qsizetype{sizeof digits});
+            text_.append(prefix_);
+        }
+        text_.resize(prefix_.size() + (end - p));
+        std::copy(p, end, text_.data() + prefix_.size());
+        return text_;
+    }
+
+private:
+    QLatin1StringView prefix_;
+    QString text_;
+};
+
+struct CardKeys {
+    NumberedKey type{"K_Typ"}, id{"K_ID"}, name{"K_Jmeno"}, hw{"K_HW"}, from{"K_Od"}, to{"K_Do"},
+        days{"K_Dny"};
+};
+
+struct RecordKeys {
+    NumberedKey date{"P_Datum"}, event{"P_Typ"}, id{"P_ID"}, name{"P_Jmeno"};
+};
+
+template <class V, class C> void visitCardKeys(V& v, C& card, CardKeys& keys, qsizetype i, bool version2) {
+    v.integer(keys.type(i), card.type, 0);
+    v.text(keys.id(i), card.id, QString());
+    v.text(keys.name(i), card.name, QString());
     if (!version2)
         return;
-    v.integer(numbered("K_HW", i), card.cardType, 0);
-    v.integer(numbered("K_Od", i), card.timeFrom, 0);
-    v.integer(numbered("K_Do", i), card.timeTo, 0);
+    v.integer(keys.hw(i), card.cardType, 0);
+    v.integer(keys.from(i), card.timeFrom, 0);
+    v.integer(keys.to(i), card.timeTo, 0);
     int32_t days = card.days;
-    v.integer(numbered("K_Dny", i), days, 0);
+    v.integer(keys.days(i), days, 0);
     if constexpr (!std::is_const_v<C>)
         card.days = static_cast<uint8_t>(days);
 }
 
-template <class V, class R> void visitRecordKeys(V& v, R& record, qsizetype i) {
-    v.real(numbered("P_Datum", i), record.timestamp, 0);
-    v.integer(numbered("P_Typ", i), record.event, 0);
-    v.text(numbered("P_ID", i), record.id, QString());
-    v.text(numbered("P_Jmeno", i), record.name, QString());
+template <class V, class R> void visitRecordKeys(V& v, R& record, RecordKeys& keys, qsizetype i) {
+    v.real(keys.date(i), record.timestamp, 0);
+    v.integer(keys.event(i), record.event, 0);
+    v.text(keys.id(i), record.id, QString());
+    v.text(keys.name(i), record.name, QString());
 }
 } // namespace
 
 void writeControllerKeys(const TSeznamZarizeni& unit, int version, IniFile& ini, const QString& section) {
     IniKeyWriter w(ini, section);
+    constexpr qsizetype kKeysPerCard = 7;
+    constexpr qsizetype kKeysPerRecord = 4;
+    constexpr qsizetype kOtherKeys = 64; // configuration and groups
+    w.reserve(kOtherKeys + kKeysPerCard * static_cast<qsizetype>(unit.cards.size()) +
+              kKeysPerRecord * static_cast<qsizetype>(unit.records.size()));
     int32_t cardCount = static_cast<int32_t>(unit.cards.size());
     int32_t recordCount = static_cast<int32_t>(unit.records.size());
     visitConfigKeys(w, unit, cardCount, recordCount);
     if (version == 2)
         visitGroupKeys(w, unit.config);
+    CardKeys cardKeys;
     for (size_t i = 0; i < unit.cards.size(); ++i)
-        visitCardKeys(w, unit.cards[i], static_cast<qsizetype>(i), version == 2);
+        visitCardKeys(w, unit.cards[i], cardKeys, static_cast<qsizetype>(i), version == 2);
+    RecordKeys recordKeys;
     for (size_t i = 0; i < unit.records.size(); ++i)
-        visitRecordKeys(w, unit.records[i], static_cast<qsizetype>(i));
+        visitRecordKeys(w, unit.records[i], recordKeys, static_cast<qsizetype>(i));
 }
 
 void readControllerKeys(TSeznamZarizeni& unit, const IniFile& ini, const QString& section) {
@@ -120,12 +166,14 @@ void readControllerKeys(TSeznamZarizeni& unit, const IniFile& ini, const QString
     visitConfigKeys(r, unit, cardCount, recordCount);
     visitGroupKeys(r, unit.config);
     unit.cards.assign(static_cast<size_t>(std::clamp(cardCount, 0, maxCardsForType(unit.type))), TKarta{});
+    CardKeys cardKeys;
     for (size_t i = 0; i < unit.cards.size(); ++i)
-        visitCardKeys(r, unit.cards[i], static_cast<qsizetype>(i), true);
+        visitCardKeys(r, unit.cards[i], cardKeys, static_cast<qsizetype>(i), true);
     unit.records.assign(static_cast<size_t>(std::clamp(recordCount, 0, maxRecordsForType(unit.type))),
                         TPristup{});
+    RecordKeys recordKeys;
     for (size_t i = 0; i < unit.records.size(); ++i)
-        visitRecordKeys(r, unit.records[i], static_cast<qsizetype>(i));
+        visitRecordKeys(r, unit.records[i], recordKeys, static_cast<qsizetype>(i));
 }
 
 } // namespace vesk

@@ -1,13 +1,14 @@
-#include "session/BlockTransfer.h"
-#include "link/BusWaitHelpers.h"
-#include "session/DeviceContext.h"
-#include "controllers/DirectLinkPaths.h"
-#include "session/Login.h"
-#include "session/SessionQuestions.h"
-#include "link/AdapterKinds.h"
-#include "link/UnitTypes.h"
+#include "base/Utf8KeepingBytes.h"
 #include "cipher/Cipher.h"
 #include "controllers/ControllerAccess.h"
+#include "controllers/DirectLinkPaths.h"
+#include "link/AdapterKinds.h"
+#include "link/BusWaitHelpers.h"
+#include "link/UnitTypes.h"
+#include "session/BlockTransfer.h"
+#include "session/DeviceContext.h"
+#include "session/Login.h"
+#include "session/SessionQuestions.h"
 
 #include <array>
 #include <optional>
@@ -96,7 +97,7 @@ private:
         int r = bus_.EnterConfig(u_);
         while (r != BusOk) {
             if (r == BusPasswordNeeded) {
-                r = bus_.LoginUnit(u_, unit_.password.toUtf8());
+                r = bus_.LoginUnit(u_, encodeUtf8KeepingBytes(unit_.password));
                 if (r != BusPasswordNeeded)
                     continue;
                 if (!ctx_.options.stopOnError)

@@ -1,9 +1,10 @@
 #include "session/Login.h"
 
+#include "base/Utf8KeepingBytes.h"
+#include "cipher/Cipher.h"
+#include "link/AdapterKinds.h"
 #include "link/BusWaitHelpers.h"
 #include "session/DeviceContext.h"
-#include "link/AdapterKinds.h"
-#include "cipher/Cipher.h"
 
 #include <algorithm>
 
@@ -35,7 +36,7 @@ bool EnterConfigWithPrompt(DeviceContext& ctx, int unit, QString& password) {
     }
     int r = ctx.bus.EnterConfig(unit);
     while (r == BusPasswordNeeded) {
-        r = ctx.bus.LoginUnit(unit, password.toUtf8());
+        r = ctx.bus.LoginUnit(unit, encodeUtf8KeepingBytes(password));
         if (r != BusPasswordNeeded)
             break;
         const std::optional<QString> typed = AskCredentials(ctx, password, false);

@@ -1,9 +1,10 @@
-#include "session/DeviceContext.h"
-#include "session/Login.h"
+#include "session/PrepareUnit.h"
+#include "base/Utf8KeepingBytes.h"
 #include "link/AdapterKinds.h"
 #include "link/UnitTypes.h"
+#include "session/DeviceContext.h"
+#include "session/Login.h"
 #include "session/SessionQuestions.h"
-#include "session/PrepareUnit.h"
 
 namespace vesk {
 
@@ -50,13 +51,13 @@ bool PrepareUnit(DeviceContext& ctx, int unitId, int expectedType, QString& pass
 
     int r = ctx.bus.EnterConfig(unitId);
     if (r == BusPasswordNeeded) {
-        r = ctx.bus.LoginUnit(unitId, password.toUtf8());
+        r = ctx.bus.LoginUnit(unitId, encodeUtf8KeepingBytes(password));
         while (r == BusPasswordNeeded) {
             const std::optional<QString> typed = AskCredentials(ctx, password, false);
             if (!typed)
                 return fail(QStringLiteral("Chyba při inicializaci konfiguračního režimu"));
             password = *typed;
-            r = ctx.bus.LoginUnit(unitId, password.toUtf8());
+            r = ctx.bus.LoginUnit(unitId, encodeUtf8KeepingBytes(password));
         }
     }
     // The unit stayed silent or the link went: not prepared.

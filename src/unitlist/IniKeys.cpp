@@ -69,6 +69,10 @@ CodeTable parseCodeTable(const QString& text) {
     return t;
 }
 
+void IniKeyWriter::reserve(qsizetype keys) {
+    ini_.reserveKeys(section_, keys);
+}
+
 void IniKeyWriter::integer(const QString& key, int32_t value, int32_t) {
     ini_.writeInteger(section_, key, value);
 }

@@ -39,6 +39,9 @@ class IniKeyWriter {
 public:
     IniKeyWriter(IniFile& ini, QString section) : ini_(ini), section_(std::move(section)) {}
 
+    // Room for that many more keys (see IniFile::reserveKeys).
+    void reserve(qsizetype keys);
+
     void integer(const QString& key, int32_t value, int32_t def = 0);
     void text(const QString& key, const QString& value, const QString& def = {});
     void hex(const QString& key, std::span<const uint8_t> bytes, const QString& defaultText = {});

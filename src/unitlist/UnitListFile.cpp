@@ -1,10 +1,12 @@
 #include "unitlist/UnitListFile.h"
 
-#include "cipher/FactorySettings.h"
 #include "base/IniFile.h"
-#include "unitlist/IniKeys.h"
 #include "base/Interaction.h"
+#include "base/Utf8KeepingBytes.h"
+#include "cipher/FactorySettings.h"
+#include "unitlist/IniKeys.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <set>
@@ -23,6 +25,32 @@ const TypeSettings* settingsToWrite(const TSeznamZarizeni& unit, const UnitTypeE
         return unit.settings.get();
     scratch = entry.newSettings();
     return scratch.get();
+}
+
+// A text file holds no control characters but tabs and line ends, save a stray one (which reading
+// drops); binary data hold about one byte in nine. A few bytes of anything are left to the parser.
+bool looksBinary(QByteArrayView bytes) {
+    constexpr qsizetype kStray = 16;
+    qsizetype control = 0;
+    for (const char c : bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
+            ++control;
+    }
+    return control > kStray && control * 20 > bytes.size();
+}
+
+std::vector<std::pair<int, QString>> undecodedKeys(const IniFile& ini, const UnitList& list) {
+    std::vector<std::pair<int, QString>> out;
+    if (!ini.hasUndecodedBytes())
+        return out;
+    for (const TSeznamZarizeni& unit : list) {
+        const QString section = unitSectionName(unit.id);
+        for (const QString& key : ini.keys(section))
+            if (holdsUndecodedBytes(key) || holdsUndecodedBytes(ini.readString(section, key)))
+                out.emplace_back(unit.id, key);
+    }
+    return out;
 }
 } // namespace
 
@@ -74,9 +102,8 @@ TSeznamZarizeni readUnitSection(const IniFile& ini, int id, const UnitTypeRegist
     // Whatever this program would not write for the unit is kept as it stands.
     IniFile written;
     writeUnitSection(unit, written, registry);
-    for (const QString& key : ini.keys(section))
-        if (!written.valueExists(section, key))
-            unit.keptKeys.emplace_back(key, ini.readString(section, key));
+    for (const QString& key : ini.keysMissingFrom(section, written))
+        unit.keptKeys.emplace_back(key, ini.readString(section, key));
     return unit;
 }
 
@@ -97,6 +124,96 @@ UnitList unitListFromIni(const IniFile& ini, const UnitTypeRegistry& registry) {
     return list;
 }
 
+UnitListRead readUnitListFile(const QString& path, const UnitTypeRegistry& registry) {
+    UnitListRead read;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return read;
+    read.size = info.size();
+    if (read.size > kMaxUnitListFileBytes) {
+        read.status = UnitListRead::Status::TooLarge;
+        return read;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return read;
+    const QByteArray bytes = file.read(kMaxUnitListFileBytes + 1); // it may have grown meanwhile
+    if (file.error() != QFileDevice::NoError)
+        return read;
+    read.size = bytes.size();
+    if (bytes.size() > kMaxUnitListFileBytes) {
+        read.status = UnitListRead::Status::TooLarge;
+        return read;
+    }
+    if (looksBinary(bytes)) {
+        read.status = UnitListRead::Status::NotText;
+        return read;
+    }
+    IniFile ini;
+    ini.parse(bytes);
+    read.list = unitListFromIni(ini, registry);
+    if (read.list.empty()) {
+        read.status = UnitListRead::Status::NoUnits;
+        return read;
+    }
+    read.undecodedKeys = undecodedKeys(ini, read.list);
+    read.status = UnitListRead::Status::Loaded;
+    return read;
+}
+
+QString unitListReadError(const UnitListRead& read, const QString& path) {
+    const QString unchanged = QStringLiteral(" Seznam jednotek zůstal beze změny.");
+    switch (read.status) {
+    case UnitListRead::Status::Loaded:
+        return {};
+    case UnitListRead::Status::Unreadable:
+        return QStringLiteral("Soubor ") + path + QStringLiteral(" se nepodařilo načíst");
+    case UnitListRead::Status::TooLarge:
+        return QStringLiteral("Soubor %1 je příliš velký na seznam jednotek (%2 MB, nejvýše %3 MB).")
+                   .arg(path)
+                   .arg(read.size / (1024 * 1024))
+                   .arg(kMaxUnitListFileBytes / (1024 * 1024)) +
+               unchanged;
+    case UnitListRead::Status::NotText:
+        return QStringLiteral("Soubor %1 není textový soubor se seznamem jednotek.").arg(path) + unchanged;
+    case UnitListRead::Status::NoUnits:
+        return QStringLiteral("Soubor %1 neobsahuje žádnou jednotku (oddíl [Zarizeni 1] až [Zarizeni 255]).")
+                   .arg(path) +
+               unchanged;
+    }
+    return {};
+}
+
+QString unitListUndecodedNotice(const UnitListRead& read, const QString& path) {
+    if (read.undecodedKeys.empty())
+        return {};
+    // A file saved in another encoding has such bytes in every name with a diacritic: a few are
+    // enough to tell which file and where.
+    constexpr size_t kNamed = 10;
+    QStringList units;
+    int lastId = -1;
+    for (size_t i = 0; i < read.undecodedKeys.size() && i < kNamed; ++i) {
+        const auto& [id, key] = read.undecodedKeys[i];
+        if (id != lastId)
+            units << QStringLiteral("jednotka %1: %2").arg(id).arg(key);
+        else
+            units.last() += QStringLiteral(", ") + key;
+        lastId = id;
+    }
+    QString where = units.join(QStringLiteral("; "));
+    if (read.undecodedKeys.size() > kNamed)
+        where += QStringLiteral(" a %1 dalších").arg(read.undecodedKeys.size() - kNamed);
+    return QStringLiteral("Soubor %1 obsahuje text, který není v kódování UTF-8 (%2).\r\n"
+                          "Tyto hodnoty zůstanou bajt po bajtu tak, jak jsou v souboru, a tak se i uloží; "
+                          "v oknech programu se nemusí zobrazit správně.")
+        .arg(path, where);
+}
+
+bool writeUnitListFile(const UnitList& list, const QString& path, QString* error,
+                       const UnitTypeRegistry& registry) {
+    return unitListToIni(list, registry).save(path, {IniFile::LineEnding::CrLf, true}, error);
+}
+
 FileOutcome saveUnitList(const UnitList& list, const QString& path, Interaction& ui,
                          const UnitTypeRegistry& registry) {
     const std::vector<int> duplicates = list.duplicateIds();
@@ -112,7 +229,7 @@ FileOutcome saveUnitList(const UnitList& list, const QString& path, Interaction&
             return FileOutcome::Cancelled;
     }
     QString error;
-    if (!unitListToIni(list, registry).save(path, {IniFile::LineEnding::CrLf, true}, &error)) {
+    if (!writeUnitListFile(list, path, &error, registry)) {
         ui.showError(QStringLiteral("Seznam jednotek se nepodařilo uložit do souboru ") + path +
                      QStringLiteral(": ") + error);
         return FileOutcome::Failed;
@@ -122,13 +239,15 @@ FileOutcome saveUnitList(const UnitList& list, const QString& path, Interaction&
 
 FileOutcome loadUnitList(UnitList& list, const QString& path, Interaction& ui,
                          const UnitTypeRegistry& registry) {
-    IniFile ini;
-    if (!QFileInfo(path).isFile() || !ini.load(path)) {
-        ui.showError(QStringLiteral("Soubor ") + path + QStringLiteral(" se nepodařilo načíst"));
+    UnitListRead read = readUnitListFile(path, registry);
+    if (read.status != UnitListRead::Status::Loaded) {
+        ui.showError(unitListReadError(read, path));
         return FileOutcome::Failed;
     }
-    list = unitListFromIni(ini, registry);
+    list = std::move(read.list);
     ui.unitListChanged();
+    if (const QString notice = unitListUndecodedNotice(read, path); !notice.isEmpty())
+        ui.showWarning(notice);
     return FileOutcome::Done;
 }
 

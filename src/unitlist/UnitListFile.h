@@ -34,12 +34,42 @@ UnitList unitListFromIni(const IniFile& ini, const UnitTypeRegistry& registry = 
 
 enum class FileOutcome { Done, Cancelled, Failed };
 
+// Far above any installation (a full bus whose controllers are all full takes a few tens of MB); a
+// larger file is not a unit list, and reading it whole would only exhaust the memory.
+inline constexpr qint64 kMaxUnitListFileBytes = 128 * 1024 * 1024;
+
+// What reading a unit-list file found; the list only when Loaded.
+struct UnitListRead {
+    enum class Status {
+        Loaded,
+        Unreadable, // missing, not a regular file, or cannot be read
+        TooLarge,   // larger than kMaxUnitListFileBytes
+        NotText,    // binary data
+        NoUnits,    // no section "Zarizeni 1" .. "Zarizeni 255"
+    };
+    Status status = Status::Unreadable;
+    UnitList list;
+    qint64 size = 0;
+    // Keys whose name or value holds bytes that are not UTF-8 (kept byte for byte), per unit.
+    std::vector<std::pair<int, QString>> undecodedKeys;
+};
+
+UnitListRead readUnitListFile(const QString& path,
+                              const UnitTypeRegistry& registry = UnitTypeRegistry::instance());
+// Why the file was refused (empty when it loaded).
+QString unitListReadError(const UnitListRead& read, const QString& path);
+// The one notice for a loaded file that holds bytes that are not UTF-8 (empty when it has none).
+QString unitListUndecodedNotice(const UnitListRead& read, const QString& path);
+// Atomic, readable by the owner only; false with the reason in `error`.
+bool writeUnitListFile(const UnitList& list, const QString& path, QString* error = nullptr,
+                       const UnitTypeRegistry& registry = UnitTypeRegistry::instance());
+
 // Saves the list. Units sharing an ID are named to the user first, who may cancel. A file that
 // cannot be written is reported and the old file stays as it was.
 FileOutcome saveUnitList(const UnitList& list, const QString& path, Interaction& ui,
                          const UnitTypeRegistry& registry = UnitTypeRegistry::instance());
-// Replaces the list with the file's units. A file that cannot be read is reported and the list
-// stays as it was.
+// Replaces the list with the file's units. A file that cannot be read, or is no unit list, is
+// reported and the list stays as it was. Bytes that are not UTF-8 are named to the user once.
 FileOutcome loadUnitList(UnitList& list, const QString& path, Interaction& ui,
                          const UnitTypeRegistry& registry = UnitTypeRegistry::instance());
 

@@ -1,4 +1,5 @@
 #include "base/IniFile.h"
+#include "base/Utf8KeepingBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,99 @@ TEST(IniFile, NumbersAndDefaults) {
     EXPECT_TRUE(ini.readBool("S", "missing", true));
     EXPECT_DOUBLE_EQ(ini.readFloat("S", "G", 0), 3.5);
     EXPECT_DOUBLE_EQ(ini.readFloat("S", "H", 0), 2.25);
+}
+
+TEST(IniFile, CrLfAndCrAloneAllEndLines) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"CR LF", "[Zarizeni 3]\r\nPopis=Vrata\r\nHeslo=tajne\r\n"},
+        {"LF", "[Zarizeni 3]\nPopis=Vrata\nHeslo=tajne\n"},
+        {"CR", "[Zarizeni 3]\rPopis=Vrata\rHeslo=tajne\r"},
+        {"mixed, no last line end", "[Zarizeni 3]\rPopis=Vrata\r\n\nHeslo=tajne"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini;
+        ini.parse(c.text);
+        EXPECT_EQ(ini.keys("Zarizeni 3"), QStringList({"Popis", "Heslo"}));
+        EXPECT_EQ(ini.readString("Zarizeni 3", "Popis"), "Vrata");
+        EXPECT_EQ(ini.serialize(), QByteArray("[Zarizeni 3]\r\nPopis=Vrata\r\nHeslo=tajne\r\n"));
+    }
+}
+
+// The bytes of a literal that holds NUL bytes, without its terminating one.
+template <size_t N> QByteArray raw(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+// What is read is cleaned as writing cleans it, so reading what was written gives it back, and
+// saving a loaded file and loading it again changes nothing.
+TEST(IniFile, ReadingCleansAsWritingDoes) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"NUL inside a key", raw("[S]\nTyp\0=47\n"), "Typ", "47"},
+        {"NUL inside a value", raw("[S]\nPopis=a\0b\n"), "Popis", "ab"},
+        {"blanks and control characters around", "[S]\n \tPopis \x01= x y\x02 \n", "Popis", "x y"},
+        {"byte-order mark", "\xEF\xBB\xBF[S]\nPopis=x\n", "Popis", "x"},
+        {"byte-order mark on a later line", "[S]\n\xEF\xBB\xBFPopis=x\n", "Popis", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile first;
+        first.parse(c.text);
+        EXPECT_EQ(first.keys("S"), QStringList({c.key}));
+        EXPECT_EQ(first.readString("S", c.key), QString::fromUtf8(c.value));
+        IniFile second;
+        second.parse(first.serialize());
+        EXPECT_EQ(second.serialize(), first.serialize());
+        IniFile written;
+        written.writeString("S", c.key, first.readString("S", c.key));
+        EXPECT_EQ(written.serialize(), first.serialize());
+    }
+}
+
+TEST(IniFile, BytesThatAreNotUtf8AreKeptAsTheyAre) {
+    const QByteArray text = "[Zarizeni 14]\r\nHeslo=t\xE1mprel\xC8\r\nPopis=\xC4\x8Ct\xC4\x8D\r\n"
+                            "N\xE1zev=\xED\xA0\x80\xF5\r\n";
+    IniFile ini;
+    ini.parse(text);
+    EXPECT_TRUE(ini.hasUndecodedBytes());
+    EXPECT_EQ(ini.serialize(), text);
+    EXPECT_EQ(ini.readString("Zarizeni 14", "Popis"), QStringLiteral("Čtč"));
+    const QString password = ini.readString("Zarizeni 14", "Heslo");
+    EXPECT_EQ(password.size(), 8);
+    EXPECT_EQ(encodeUtf8KeepingBytes(password), QByteArray("t\xE1mprel\xC8"));
+
+    IniFile written; // through the unit record and back
+    for (const QString& key : ini.keys("Zarizeni 14"))
+        written.writeString("Zarizeni 14", key, ini.readString("Zarizeni 14", key));
+    EXPECT_EQ(written.serialize(), text);
+
+    IniFile clean;
+    clean.parse("[Zarizeni 14]\r\nPopis=\xC4\x8Ct\xC4\x8D\r\n");
+    EXPECT_FALSE(clean.hasUndecodedBytes());
+}
+
+TEST(IniFile, FirstKeyWinsAndRewritingKeepsThePlace) {
+    IniFile ini;
+    ini.parse("[S]\nA=1\nB=2\na=3\n[s]\nC=4\n; note\n");
+    EXPECT_EQ(ini.sections(), QStringList({"S"}));
+    EXPECT_EQ(ini.readInteger("S", "A", 0), 1);
+    ini.writeString("S", "b", "20");
+    ini.writeInteger("s", "D", -5);
+    EXPECT_EQ(ini.serialize(IniFile::LineEnding::Lf), QByteArray("[S]\nA=1\nB=20\nC=4\n; note\nD=-5\n"));
+    ini.deleteKey("S", "a");
+    EXPECT_EQ(ini.keys("S"), QStringList({"B", "C", "D"}));
+    EXPECT_EQ(ini.readInteger("S", "d", 0), -5);
+    IniFile other;
+    other.writeString("S", "c", "x");
+    EXPECT_EQ(ini.keysMissingFrom("S", other), QStringList({"B", "D"}));
 }
 
 TEST(IniFile, AtomicSaveWithOwnerOnlyMode) {

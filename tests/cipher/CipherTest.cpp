@@ -1,4 +1,5 @@
 #include "cipher/Cipher.h"
+#include "base/Utf8KeepingBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,10 @@ TEST(Cipher, PasswordBlocks) {
     EXPECT_EQ(Bytes(cut.begin(), cut.end()), Bytes(first16.begin(), first16.end()));
     const auto padded = PasswordBytes16(QStringLiteral("tamprel"));
     EXPECT_EQ(Bytes(padded.begin() + 7, padded.end()), Bytes(9, 0));
+    // A password from a file in another encoding is sent as the bytes the file holds.
+    const auto latin2 = PasswordBytes16(decodeUtf8KeepingBytes("t\xE1mprel\xC8"));
+    EXPECT_EQ(Bytes(latin2.begin(), latin2.begin() + 9),
+              (Bytes{'t', 0xE1, 'm', 'p', 'r', 'e', 'l', 0xC8, 0}));
 
     auto login = LoginResponseBlock(t, challenge, QStringLiteral("tamprel"));
     DecipherBlock(t, challenge, login, kLoginSteps);

@@ -79,7 +79,8 @@ TEST_F(OutputFile, FailedRt37SetLeavesTheListUntouched) {
     ASSERT_TRUE(before.contains("AutoOpen=30"));
 
     ASSERT_TRUE(demo->inject("late-answer:ms=0,count=5"));
-    ASSERT_TRUE(demo->inject("drop-answer:unit=14,count=1"));
+    // More lost answers than a query is repeated: the unit is given up.
+    ASSERT_TRUE(demo->inject("drop-answer:unit=14,count=50"));
     const Result set = run({"--list", list, "-o", list, "rt37", "set", "14", "AutoOpen=111"});
     EXPECT_EQ(set.code, ExitFailed) << set.out.toStdString();
     EXPECT_TRUE(set.complained(QStringLiteral("zůstal beze změny"))) << set.err.toStdString();
@@ -90,23 +91,23 @@ TEST_F(OutputFile, FailedRt37SetLeavesTheListUntouched) {
     EXPECT_TRUE(show.out.contains("AutoOpen=30")) << show.out.toStdString();
 }
 
-TEST_F(OutputFile, FailedSingleUnitCommandsLeaveTheFileUntouched) {
+TEST_F(OutputFile, FailedCommandsLeaveTheFileUntouched) {
     const QString list = searchedList("L.seznam");
-    const QByteArray before = readAll(list);
+    const QString out = path("out.seznam");
+    const QByteArray before = "[Zarizeni 200]\r\nTyp=47\r\n";
     ASSERT_TRUE(demo->inject("silent:unit=14"));
     const struct {
         QStringList args;
     } cases[] = {
-        {{"rt37", "show", "14"}},
-        {{"rt37", "set", "14", "sndOpen=5"}},
-        {{"read", "14"}},
-        {{"login", "14"}},
+        {{"rt37", "show", "14"}}, {{"rt37", "set", "14", "sndOpen=5"}}, {{"read", "14"}}, {{"login", "14"}},
+        {{"write", "14"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const Result r = run(QStringList{"--list", list, "-o", list} + c.args);
+        writeFile(out, before);
+        const Result r = run(QStringList{"--list", list, "-o", out} + c.args);
         EXPECT_EQ(r.code, ExitFailed);
-        EXPECT_EQ(readAll(list), before);
+        EXPECT_EQ(readAll(out), before);
     }
     ASSERT_TRUE(demo->inject("silent:unit=14,on=0"));
 }
@@ -130,6 +131,20 @@ TEST_F(OutputFile, MultiUnitCommandSavesWhatSucceededAndNamesTheRest) {
     EXPECT_TRUE(saved.contains("[Zarizeni 5]"));
 }
 
+// A search that ran to its end has found the list, even when no unit could be read afterwards.
+TEST_F(OutputFile, CompleteSearchSavesTheListItFound) {
+    const QString out = path("out.seznam");
+    writeFile(out, "[Zarizeni 200]\r\nTyp=47\r\n");
+    ASSERT_TRUE(demo->inject("silent:unit=14")); // the one type whose reading is built
+    const Result r = run({"--no-stop", "search", "-o", out});
+    ASSERT_TRUE(demo->inject("silent:unit=14,on=0"));
+    EXPECT_EQ(r.code, ExitFailed);
+    const QByteArray saved = readAll(out);
+    EXPECT_TRUE(saved.contains("[Zarizeni 1]") && saved.contains("[Zarizeni 12]")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("[Zarizeni 200]"));
+    EXPECT_TRUE(r.complained(QStringLiteral("nejsou aktuální: 1 ")));
+}
+
 // The adapter pulled out in the middle of a search: the list found so far is partial and its
 // names are type names, so it replaces no file unless asked to.
 TEST_F(OutputFile, CutShortSearchKeepsTheFileUnlessAsked) {
@@ -137,7 +152,8 @@ TEST_F(OutputFile, CutShortSearchKeepsTheFileUnlessAsked) {
     const QByteArray complete = readAll(list);
     ASSERT_TRUE(complete.contains("[Zarizeni 14]"));
 
-    demo->configurator.pullAfterMs = 700;
+    // Pulled when the scan has passed ID 9 and not yet reached 14.
+    demo->configurator.pullAfterMs = 400;
     const Result cut = run({"search", "-o", list});
     EXPECT_EQ(cut.code, ExitFailed);
     EXPECT_TRUE(cut.complained("--partial-ok")) << cut.err.toStdString();
@@ -173,7 +189,8 @@ TEST_F(OutputFile, EveryCommandOverwritesTheNamedFile) {
 TEST_F(OutputFile, NumbersReadTheSameInEveryCommand) {
     const Result decimal = run({"--adapter", "Pristupovy system v.2", "ardel2015", "read", "400", "16"});
     ASSERT_EQ(decimal.code, ExitOk) << decimal.err.toStdString();
-    const Result leadingZero = run({"--adapter", "Pristupovy system v.2", "ardel2015", "read", "0400", "016"});
+    const Result leadingZero =
+        run({"--adapter", "Pristupovy system v.2", "ardel2015", "read", "0400", "016"});
     EXPECT_EQ(leadingZero.out, decimal.out);
     const Result hex = run({"--adapter", "Pristupovy system v.2", "ardel2015", "read", "0x190", "$10"});
     EXPECT_EQ(hex.out, decimal.out);
@@ -209,6 +226,15 @@ TEST_F(OutputFile, PasswordFromStandardInputForEveryCommand) {
     const Result missing = run({"--password-file", "-", "login", "10"}, "");
     EXPECT_EQ(missing.code, ExitFailed);
     EXPECT_TRUE(missing.complained(QStringLiteral("Na standardním vstupu chybí heslo")));
+}
+
+// Units that a search found and whose reading went only part of the way (their type has no reader
+// here yet) keep the name they answered with, in the list and in the file.
+TEST_F(OutputFile, SearchKeepsTheNamesTheUnitsAnswered) {
+    const QString list = path("found.seznam");
+    const Result found = run({"search", "-o", list});
+    EXPECT_TRUE(found.out.contains("1 Hlavni vstup")) << found.out.toStdString();
+    EXPECT_TRUE(readAll(list).contains("Popis=Hlavni vstup"));
 }
 
 } // namespace

@@ -62,10 +62,13 @@ const SilentCase kSilentCases[] = {
      1000, BusNoAnswer},
     {"RestartUnit", [](Bus& b) { return asInt(b.RestartUnit(U)); }, Frame(7, Msg({1, U, 255, 7, 0, 11, 0})), 1, 100,
      0},
-    {"QueryUnitType", [](Bus& b) { return b.QueryUnitType(U); }, Frame(7, Msg({1, U, 255, 7, 0, 9, 0})), 1, 200,
+    // Queries change nothing in the unit: a lost answer is asked for again, like a block's.
+    {"QueryUnitType", [](Bus& b) { return b.QueryUnitType(U); }, Frame(7, Msg({1, U, 255, 7, 0, 9, 0})), 5, 1000,
      BusNoAnswer},
-    {"QueryVersion", [](Bus& b) { return b.QueryVersion(U).result; }, Frame(7, Msg({1, U, 255, 7, 0, 20, 0})), 1,
+    {"QueryUnitTypeOnce", [](Bus& b) { return b.QueryUnitType(U, 1); }, Frame(7, Msg({1, U, 255, 7, 0, 9, 0})), 1,
      200, BusNoAnswer},
+    {"QueryVersion", [](Bus& b) { return b.QueryVersion(U).result; }, Frame(7, Msg({1, U, 255, 7, 0, 20, 0})), 5,
+     1000, BusNoAnswer},
     {"ReadEepromBlock",
      [](Bus& b) {
          Reply a;
@@ -132,7 +135,7 @@ const SilentCase kSilentCases[] = {
      },
      Frame(0, Msg({1, U, 255, 8, 0, 12, 4, 0})), 1, 100, 0},
     {"ReadUnitClock", [](Bus& b) { return b.ReadUnitClock(U).year; },
-     Frame(0, Msg({15, U, 255, 9, 0, 11, 0, 0, 0})), 1, 200, 0},
+     Frame(0, Msg({15, U, 255, 9, 0, 11, 0, 0, 0})), 5, 1000, 0},
     {"ReadUnitName", [](Bus& b) { return static_cast<int>(b.ReadUnitName(U).size()); },
      Frame(7, Msg({1, U, 255, 7, 0, 28, 0})), 1, 200, 0},
     {"ReadMemorySize", [](Bus& b) { return static_cast<int>(b.ReadMemorySize(U)); },

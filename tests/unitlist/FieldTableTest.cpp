@@ -119,12 +119,19 @@ TEST(FieldTable, StoredValuesAsVeskctlSetsThem) {
         const char* text;
         const char* error; // empty: accepted
     } cases[] = {
-        {"Target", "010", ""},   {"Target", "0x1F", ""},  {"Target", "256", "Chyba - Target (0-255)"},
-        {"Time", "65535", ""},   {"Time", "4.5", "Chyba - Time (0-65535)"},
-        {"Led", "$FF", ""},      {"Led", "1F", "Chyba - Led (0-255)"},
-        {"Flags", "3", ""},      {"Flags", "4", "Chyba - Flags (0-3)"},
-        {"Relays", "3/5", ""},   {"Relays", "9/1", "Chyba - Relé (A/B, 0-8)"},
-        {"Code", "12a456", ""},  {"Code", "123", "Kód musí mít 6 znaků"},
+        {"Target", "010", ""},
+        {"Target", "0x1F", ""},
+        {"Target", "256", "Chyba - Target (0-255)"},
+        {"Time", "65535", ""},
+        {"Time", "4.5", "Chyba - Time (0-65535)"},
+        {"Led", "$FF", ""},
+        {"Led", "1F", "Chyba - Led (0-255)"},
+        {"Flags", "3", ""},
+        {"Flags", "4", "Chyba - Flags (0-3)"},
+        {"Relays", "3/5", ""},
+        {"Relays", "9/1", "Chyba - Relé (A/B, 0-8)"},
+        {"Code", "12a456", ""},
+        {"Code", "123", "Kód musí mít 6 znaků"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.text);

@@ -1,6 +1,7 @@
 #include "unitlist/UnitListFile.h"
-#include "cipher/FactorySettings.h"
 #include "base/IniFile.h"
+#include "base/Utf8KeepingBytes.h"
+#include "cipher/FactorySettings.h"
 #include "support/ScriptedInteraction.h"
 #include "units/rt37/CteckaRT37.h"
 
@@ -312,6 +313,97 @@ TEST(UnitListFile, FailuresAreReportedAndChangeNothing) {
     EXPECT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(ui.unitListChanges, 0);
     EXPECT_EQ(ids(list), (std::vector<int>{5}));
+}
+
+TEST(UnitListFile, FilesThatAreNoUnitListAreRefusedAndTheListStays) {
+    QTemporaryDir dir;
+    const QString tooLarge = dir.filePath("velky.seznam");
+    {
+        QFile f(tooLarge); // sparse: no disk is written
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kMaxUnitListFileBytes + 1));
+    }
+    const QString empty = dir.filePath("prazdny.seznam");
+    QFile(empty).open(QIODevice::WriteOnly);
+    struct Case {
+        QString path;
+        const char* says;
+    } cases[] = {
+        {dataFile("garbage.seznam"), "není textový soubor"},
+        {dataFile("no-units.seznam"), "neobsahuje žádnou jednotku"},
+        {empty, "neobsahuje žádnou jednotku"},
+        {tooLarge, "je příliš velký"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        UnitList list;
+        list.appendFoundUnit(5, UnitRT37).name = "stávající";
+        test::ScriptedInteraction ui;
+        EXPECT_EQ(loadUnitList(list, c.path, ui), FileOutcome::Failed);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].kind, MessageKind::Error);
+        EXPECT_TRUE(ui.messages[0].text.contains(QString::fromUtf8(c.says)))
+            << ui.messages[0].text.toStdString();
+        EXPECT_TRUE(ui.messages[0].text.contains(c.path));
+        EXPECT_EQ(ui.unitListChanges, 0);
+        ASSERT_EQ(ids(list), (std::vector<int>{5}));
+        EXPECT_EQ(list[0].name, "stávající");
+    }
+}
+
+TEST(UnitListFile, CrAloneEndsLinesSoNoKeyIsSwallowed) {
+    const UnitList list = loadOrFail(dataFile("cr-only.seznam"));
+    ASSERT_EQ(ids(list), (std::vector<int>{14, 15}));
+    EXPECT_EQ(list[0].name, "Vchod");
+    EXPECT_EQ(list[0].password, "tajne");
+    EXPECT_EQ(list[1].name, "Dvorek");
+}
+
+TEST(UnitListFile, SavingALoadedFileAndLoadingItAgainChangesNothing) {
+    for (const char* fixture :
+         {"nul-in-key.seznam", "latin2.seznam", "handwritten.seznam", "cr-only.seznam"}) {
+        SCOPED_TRACE(fixture);
+        QTemporaryDir dir;
+        test::ScriptedInteraction ui;
+        ui.defaultAnswer = Answer::Yes;
+        const QString first = dir.filePath("1.seznam");
+        const QString second = dir.filePath("2.seznam");
+        const UnitList loaded = loadOrFail(dataFile(fixture));
+        ASSERT_EQ(saveUnitList(loaded, first, ui), FileOutcome::Done);
+        ASSERT_EQ(saveUnitList(loadOrFail(first), second, ui), FileOutcome::Done);
+        EXPECT_EQ(readAll(second), readAll(first));
+    }
+    // The key read is the key written: the unit is an RT37 reader from the first load on.
+    const UnitList list = loadOrFail(dataFile("nul-in-key.seznam"));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].type, UnitRT37);
+    EXPECT_EQ(list[0].name, "Vchod");
+    EXPECT_TRUE(list[0].keptKeys.empty());
+}
+
+TEST(UnitListFile, BytesThatAreNotUtf8AreKeptAndNamedOnce) {
+    UnitList list;
+    test::ScriptedInteraction ui;
+    ASSERT_EQ(loadUnitList(list, dataFile("latin2.seznam"), ui), FileOutcome::Done);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, MessageKind::Warning);
+    const QString& notice = ui.messages[0].text;
+    EXPECT_TRUE(notice.contains("jednotka 14: Heslo")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("jednotka 20: Popis")) << notice.toStdString();
+    ASSERT_EQ(ids(list), (std::vector<int>{14, 20}));
+    EXPECT_EQ(encodeUtf8KeepingBytes(list[0].password), QByteArray("t\xE1mprel\xC8"));
+
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("ulozeny.seznam");
+    ASSERT_EQ(saveUnitList(list, saved, ui), FileOutcome::Done);
+    const QByteArray bytes = readAll(saved);
+    EXPECT_TRUE(bytes.contains("\r\nHeslo=t\xE1mprel\xC8\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nPopis=Br\xE1na\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nKHeslo=tajne\r\n"));
+
+    ui.messages.clear();
+    loadUnitList(list, dataFile("handwritten.seznam"), ui);
+    EXPECT_TRUE(ui.messages.empty()) << "a file in UTF-8 raises no notice";
 }
 
 } // namespace

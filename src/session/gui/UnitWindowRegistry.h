@@ -12,8 +12,8 @@ namespace vesk {
 
 class UnitWindowHost;
 
-// A unit type's own window as the main window drives it. The window is created once at start,
-// lives for the whole run and is shown when a unit of its type is clicked in the list.
+// A unit type's own window as the main window drives it. The window is created when a unit of its
+// type is first clicked in the list, then lives for the rest of the run.
 class UnitWindow {
 public:
     virtual ~UnitWindow() = default;

@@ -174,15 +174,11 @@ void TMainForm::start() {
 void TMainForm::createRemainingForms() {
     if (!aboutForm_)
         aboutForm_ = new TAboutForm(this);
-    for (const UnitWindowRegistration& r : unitWindowRegistrations()) {
-        if (unitWindows_.count(r.type))
-            continue;
-        UnitWindow* window = r.create(*this, this);
-        window->widget().setWindowFlag(Qt::Window);
-        unitWindows_[r.type] = window;
+    // Building a unit window costs more than the main window itself, so each is created when it is
+    // first wanted; the list already tells which types have one.
+    for (const UnitWindowRegistration& r : unitWindowRegistrations())
         if (UnitTypeEntry* entry = UnitTypeRegistry::instance().find(r.type))
             entry->hasWindow = true;
-    }
 }
 
 QList<QWidget*> TMainForm::startupForms() {
@@ -199,9 +195,16 @@ void TMainForm::setDialogRunner(DialogRunner runner) {
     interaction_->setDialogRunner(std::move(runner));
 }
 
-UnitWindow* TMainForm::unitWindow(int type) const {
-    const auto it = unitWindows_.find(type);
-    return it == unitWindows_.end() ? nullptr : it->second;
+UnitWindow* TMainForm::unitWindow(int type) {
+    if (const auto it = unitWindows_.find(type); it != unitWindows_.end())
+        return it->second;
+    const UnitWindowRegistration* registration = findUnitWindow(type);
+    if (!registration)
+        return nullptr;
+    UnitWindow* window = registration->create(*this, this);
+    window->widget().setWindowFlag(Qt::Window);
+    unitWindows_[type] = window;
+    return window;
 }
 
 ShellOptions TMainForm::options() const {

@@ -38,8 +38,8 @@ public:
     explicit TMainForm(Clock& clock, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The remaining windows, after the density rescale of those created so far: the About window
-    // and every unit window of the registry.
+    // The remaining windows, after the density rescale of those created so far: the About window.
+    // Unit windows come later, when first shown; their types are marked hasWindow now.
     void createRemainingForms();
     // The windows the constructor created (the main window, the add dialog, the progress and
     // credentials windows), for the density rescale.
@@ -65,8 +65,8 @@ public:
     QFileDialog& saveDialog() { return *SaveDialog1; }
     QTimer& deviceListTimer() { return *DeviceListTimer; }
     LinkWorker& worker() { return *worker_; }
-    // The unit window of a type, nullptr when the type has none.
-    UnitWindow* unitWindow(int type) const;
+    // The unit window of a type, created on the first call; nullptr when the type has none.
+    UnitWindow* unitWindow(int type);
 
     // UnitWindowHost
     DeviceContext& context() override { return *context_; }

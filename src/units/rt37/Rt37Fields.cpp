@@ -8,7 +8,8 @@ const FieldTable<TCteckaRT37>& Rt37Fields() {
         FieldTable<R>()
             .number(QStringLiteral("TargetID"), &R::TargetID, 0, 255, QStringLiteral("Oznamovat"))
             .control(QStringLiteral("TargetIDEdit"))
-            .number(QStringLiteral("CasZakmitu"), &R::CasZakmitu, 1, 255, QStringLiteral("Čas zákmitů vstupů"))
+            .number(QStringLiteral("CasZakmitu"), &R::CasZakmitu, 1, 255,
+                    QStringLiteral("Čas zákmitů vstupů"))
             .control(QStringLiteral("CasZakmituEdit"))
             .flags(QStringLiteral("Config1"), &R::Config1, 0, 31,
                    {{QStringLiteral("AjeVstupCB"), Rt37AIsInput},
@@ -22,7 +23,8 @@ const FieldTable<TCteckaRT37>& Rt37Fields() {
             .number(QStringLiteral("CasRele"), &R::CasRele, 0, 255, QStringLiteral("Čas relé"))
             .decimals(1)
             .control(QStringLiteral("CasReleEdit"))
-            .number(QStringLiteral("sndAutoOpen"), &R::sndAutoOpen, 0, 255, QStringLiteral("Zvuk auto otevření"))
+            .number(QStringLiteral("sndAutoOpen"), &R::sndAutoOpen, 0, 255,
+                    QStringLiteral("Zvuk auto otevření"))
             .control(QStringLiteral("sndAutoOpenEdit"))
             .number(QStringLiteral("sndOpen"), &R::sndOpen, 0, 255, QStringLiteral("Zvuk otevření"))
             .control(QStringLiteral("sndOpenEdit"))

@@ -3,9 +3,11 @@
 #include "link/AdapterCatalog.h"
 #include "link/AdapterKinds.h"
 
-#include "support/ScriptedConfigurator.h"
+#include "support/GoldenFile.h"
 #include "support/QtPrint.h"
+#include "support/ScriptedConfigurator.h"
 #include "support/ScriptedInteraction.h"
+#include "support/gui/WindowDump.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -88,19 +90,9 @@ struct ConfiguratorWindowTest : ::testing::Test {
     }
 };
 
-TEST_F(ConfiguratorWindowTest, Design) {
-    ASSERT_TRUE(w.RefEdit && w.DelickaCB && w.RychleCB && w.BitBtn1 && w.BitBtn2 && w.BitBtn3);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Nastavení konfigurátoru"));
-    EXPECT_EQ(w.RefEdit->singleStep(), 0.15625);
-    EXPECT_EQ(w.RefEdit->maximum(), 100.0);
-    EXPECT_EQ(w.RefEdit->value(), 2.5);
-    EXPECT_EQ(w.DelickaCB->count(), 4);
-    EXPECT_EQ(w.DelickaCB->itemText(3), QStringLiteral("25%"));
-    EXPECT_EQ(w.DelickaCB->currentIndex(), 0);
-    EXPECT_EQ(w.RychleCB->itemText(0), QStringLiteral("Digitál - Vesk"));
-    EXPECT_EQ(w.BitBtn3->text(), QStringLiteral("Autoset"));
-    EXPECT_EQ(w.BitBtn1->text(), QStringLiteral("&OK"));
-    EXPECT_TRUE(form.property("designPosition").toPoint() != QPoint());
+// Captions, the threshold's range and step, the dividers and quick choices, the design position.
+TEST_F(ConfiguratorWindowTest, MatchesItsGoldenDump) {
+    EXPECT_TRUE(matchesGoldenFile(dumpWindow(form), "configurator/gui/golden/TVeskKonfigurator2SetForm.txt"));
 }
 
 TEST_F(ConfiguratorWindowTest, QuickChoiceFillsThresholdAndDivider) {

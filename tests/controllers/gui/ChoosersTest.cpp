@@ -4,7 +4,9 @@
 #include "controllers/gui/TVyberZvukuForm.h"
 
 #include "support/FakePortAudio.h"
+#include "support/GoldenFile.h"
 #include "support/ScriptedInteraction.h"
+#include "support/gui/WindowDump.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,15 +63,28 @@ void grab(QWidget& window, const char* name) {
 
 // --- day chooser ---
 
-TEST(TVyberDnuForm, TicksTheDaysOfTheTextAndReturnsTheChosenSet) {
-    const char* days[] = {"Pondělí", "Úterý", "Středa", "Čtvrtek", "Pátek", "Sobota", "Neděle"};
-    TVyberDnuForm form;
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Výběr dnů"));
-    for (int i = 0; i < 7; ++i) {
-        auto* box = child<QCheckBox>(form, ("CheckBox" + std::to_string(i + 1)).c_str());
-        EXPECT_EQ(box->text(), QString::fromUtf8(days[i]));
-    }
+// Captions, the mask's bit boxes and the sound names, one golden file per chooser.
+TEST(Choosers, MatchTheirGoldenDumps) {
+    TVyberDnuForm days;
+    TMaskaForm mask;
+    test::FakePortAudio::reset();
+    const PortAudioApi api = test::FakePortAudio::api();
+    test::ScriptedInteraction interaction;
+    TVyberZvukuForm sounds(&api, &interaction);
+    const struct {
+        QWidget* window;
+        const char* golden;
+    } windows[] = {
+        {&days, "controllers/gui/golden/TVyberDnuForm.txt"},
+        {&mask, "controllers/gui/golden/TMaskaForm.txt"},
+        {&sounds, "controllers/gui/golden/TVyberZvukuForm.txt"},
+    };
+    for (const auto& w : windows)
+        EXPECT_TRUE(test::matchesGoldenFile(test::dumpWindow(*w.window), w.golden));
+}
 
+TEST(TVyberDnuForm, TicksTheDaysOfTheTextAndReturnsTheChosenSet) {
+    TVyberDnuForm form;
     const struct {
         const char* text;
         uint8_t days;
@@ -118,9 +133,6 @@ TEST(TMaskaForm, BoxesMirrorTheEditBitSevenFirst) {
                 child<BitPaintBox>(form, ("PaintBox" + std::to_string(i)).c_str())->bitSet() ? u'1' : u'0';
         return bits;
     };
-    for (int i = 1; i <= 8; ++i)
-        EXPECT_EQ(child<BitPaintBox>(form, ("PaintBox" + std::to_string(i)).c_str())->tag(), 8 - i);
-
     const struct {
         const char* text;
         const char* bits;
@@ -178,12 +190,7 @@ protected:
 
 TEST_F(SoundChooser, ListsTheNamesAndTakesNamesOrTypedNumbers) {
     TVyberZvukuForm form(&api, &interaction);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Výběr zvuku"));
     auto* box = child<QComboBox>(form, "VyberZvukuCB");
-    ASSERT_EQ(box->count(), 25);
-    EXPECT_EQ(box->itemText(0), QStringLiteral("Není"));
-    EXPECT_EQ(box->itemText(24), QStringLiteral("Havárie"));
-
     form.setSound(7);
     EXPECT_EQ(box->currentText(), QStringLiteral("Zámek"));
     EXPECT_EQ(form.sound(), 7);

@@ -1,10 +1,12 @@
-#include "session/DeviceContext.h"
 #include "controllers/DirectLinkPaths.h"
-#include "program/gui/BluetoothStartUp.h"
 #include "link/AdapterKinds.h"
 #include "link/gui/BluetoothInquiryWindow.h"
 #include "link/gui/TBTWaitForm.h"
+#include "program/gui/BluetoothStartUp.h"
+#include "session/DeviceContext.h"
+#include "support/GoldenFile.h"
 #include "support/ScriptedInteraction.h"
+#include "support/gui/WindowDump.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,10 +54,13 @@ QWidget* paintBox(TBTWaitForm& form) {
     return box;
 }
 
-TEST(TBTWaitFormTest, BorderlessBlueWindowWithNineFrames) {
+TEST(TBTWaitFormTest, MatchesItsGoldenDump) {
     TBTWaitForm form;
-    EXPECT_EQ(form.windowTitle(), "Vyhledávám bluetooth");
-    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(test::matchesGoldenFile(test::dumpWindow(form), "link/gui/golden/TBTWaitForm.txt"));
+}
+
+TEST(TBTWaitFormTest, BlueWindowWithNineFrames) {
+    TBTWaitForm form;
     EXPECT_EQ(paintBox(form)->minimumSize(), QSize(350, 145));
     EXPECT_EQ(form.palette().color(QPalette::Window).blue(), 0x9C);
 

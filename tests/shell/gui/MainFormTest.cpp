@@ -16,7 +16,9 @@
 
 #include "support/DialogScript.h"
 #include "support/FindControl.h"
+#include "support/GoldenFile.h"
 #include "support/QtPrint.h"
+#include "support/gui/WindowDump.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -121,55 +123,16 @@ struct MainWindow {
     }
 };
 
-TEST(TMainForm, CaptionsOfControlsAndMenuItems) {
+// Captions, hints, menus and their items, the file dialogs' filters and the adapter-list timer.
+TEST(TMainForm, MatchesItsGoldenDump) {
     MainWindow w;
-    EXPECT_EQ(w.form.windowTitle(), QStringLiteral("Ardel Vesk Reader"));
-    const struct {
-        const char* name;
-        const char* text;
-    } buttons[] = {
-        {"ProhledatBtn", "Prohledat"}, {"OpenButton", "Otevřít"},
-        {"SaveBtn", "Uložit"},         {"AddBtn", "Přidat"},
-        {"RemoveBtn", "Odebrat"},      {"ZapsatBtn", "Zapsat"},
-        {"PristupBtn", "Přístup"},     {"KonecKonfBtn", "Konec konfig."},
-        {"FirmwareBtn", "Firmware"},   {"NastaveniHWBtn", "Nastavení HW"},
-        {"HelpBtn", "&Nápověda"},      {"KonecBtn", "Konec"},
-    };
-    for (const auto& b : buttons) {
-        auto* button = w.form.findChild<QPushButton*>(b.name);
-        ASSERT_NE(button, nullptr) << b.name;
-        EXPECT_EQ(button->text(), QString::fromUtf8(b.text)) << b.name;
-    }
-    const struct {
-        const char* name;
-        const char* text;
-    } items[] = {
-        {"PostupneCistMI", "Postupně prohledat a číst"},
-        {"RychleProhledatMI", "Rychle prohledat"},
-        {"RychlePruhledatCistMI", "Rychle prohledat a číst"},
-        {"PrecistMI", "Přečíst prvky v seznamu"},
-        {"OtevritMI", "Otevřít"},
-        {"UlozitMI", "Uložit"},
-        {"ZapsatMI", "Zapsat"},
-        {"FirmwareMI", "Firmware"},
-        {"NastaveniHWMI", "Nastavení HW"},
-        {"NapovedaMI", "&Nápověda"},
-        {"ZmenyProgMI", "Změny v programu"},
-        {"OProgramuMI", "O programu"},
-        {"UkoncitMI", "Ukončit"},
-    };
-    for (const auto& i : items) {
-        auto* action = w.form.findChild<QAction*>(i.name);
-        ASSERT_NE(action, nullptr) << i.name;
-        EXPECT_EQ(action->text(), QString::fromUtf8(i.text)) << i.name;
-        EXPECT_FALSE(action->associatedObjects().isEmpty()) << i.name << " is in no menu";
-    }
-    EXPECT_EQ(w.ui.PristupLabel->text(), QStringLiteral("Přístup - žádný"));
-    EXPECT_EQ(w.ui.InfoLabel->text(), QStringLiteral("Verze hardware"));
-    EXPECT_EQ(w.ui.Label1->text(), QStringLiteral("Seznam jednotek"));
-    EXPECT_TRUE(w.ui.VerLabel->text().startsWith(QStringLiteral("Verze SW: ")));
+    EXPECT_TRUE(test::matchesGoldenFile(test::dumpWindow(w.form, {.variableTexts = {"VerLabel"}}),
+                                        "shell/gui/golden/TMainForm.txt"));
     EXPECT_TRUE(w.ui.VerLabel->text().contains(QRegularExpression("^Verze SW: \\d+\\.\\d+\\.\\d+\\.\\d+$")));
-    EXPECT_EQ(w.form.deviceListTimer().interval(), 1000);
+}
+
+TEST(TMainForm, StartRunsTheBluetoothStartUpBeforeTheFirstListing) {
+    MainWindow w;
     EXPECT_FALSE(w.form.deviceListTimer().isActive());
     // The Bluetooth start-up first (it may add the "Bluetooth" item), then the first listing.
     QStringList order; // written on the link thread, read once it is idle
@@ -191,31 +154,13 @@ TEST(TMainForm, CaptionsOfControlsAndMenuItems) {
     EXPECT_EQ(order.mid(0, 2), (QStringList{"bluetooth", "listing"}));
 }
 
-TEST(TMainForm, OptionBoxesStartAsDesignedAndReachTheOperations) {
+TEST(TMainForm, OptionBoxesReachTheOperations) {
     MainWindow w;
-    const struct {
-        QCheckBox* box;
-        const char* text;
-        const char* hint;
-        bool checked;
-    } boxes[] = {
-        {w.ui.SearchCB, "Vyhledávat", "Vymaže tabulku prvků a prohledává je", true},
-        {w.ui.RecordCB, "Záznamy", "Načítat záznamy", false},
-        {w.ui.CardCB, "Karty", "Načítat karty", true},
-        {w.ui.ConfigCB, "Konfigurace", "Načítat konfiguraci", true},
-        {w.ui.StopCB, "Stop při chybě", "Zastaví se při chybě a ukáže chybové hlášení", true},
-        {w.ui.AutoKonecCB, "Auto konec konfig", "Automaticky ukončuje režim konfigurace po jakékoliv akci",
-         false},
-    };
-    for (const auto& b : boxes) {
-        EXPECT_EQ(b.box->text(), QString::fromUtf8(b.text));
-        EXPECT_EQ(b.box->toolTip(), QString::fromUtf8(b.hint)) << b.text;
-        EXPECT_EQ(b.box->isChecked(), b.checked) << b.text;
-    }
-
-    // Every box flipped: the operation sees the window's state, not the defaults.
-    for (const auto& b : boxes)
-        b.box->setChecked(!b.checked);
+    // Every box flipped from its design state: the operation sees the window's state, not the
+    // defaults.
+    for (QCheckBox* box :
+         {w.ui.SearchCB, w.ui.RecordCB, w.ui.CardCB, w.ui.ConfigCB, w.ui.StopCB, w.ui.AutoKonecCB})
+        box->setChecked(!box->isChecked());
     ShellOptions seen;
     w.form.runOperation(nullptr, [&](DeviceContext& ctx) { seen = ctx.options; });
     w.idle();
@@ -242,8 +187,6 @@ TEST(TMainForm, AddProposesTheSmallestFreeIdAndRefusesBadOnes) {
             items << test::find<QComboBox>(add, "ComboBox1")->itemText(i);
         EXPECT_EQ(items, (QStringList{"Ardel verze 1", "Ardel verze 2", "Rozhraní čtečky", "Čtečka PN512",
                                       "Čtečka Bluetooth", "Čtečka RT37", "Čtečka RFID", "ZL9"}));
-        EXPECT_EQ(test::find<QLabel>(add, "Label1")->text(), QStringLiteral("ID jednotky (1 - 254)"));
-        EXPECT_EQ(test::find<QLabel>(add, "Label2")->text(), QStringLiteral("Popis"));
         dialog.reject();
     };
     w.ui.AddBtn->click();
@@ -311,9 +254,9 @@ TEST(TMainForm, ClickingAUnitOpensTheWindowOfItsType) {
     w.addUnit(14, UnitRT37, "RT37 sklad");
     w.addUnit(2, UnitArdelV1);
     w.form.refreshUnitList();
-    UnitWindow* rt37 = w.form.unitWindow(UnitRT37);
-    ASSERT_NE(rt37, nullptr);
+    // Known from the window list before the window exists: it is built on the first click.
     EXPECT_TRUE(UnitTypeRegistry::instance().find(UnitRT37)->hasWindow);
+    EXPECT_EQ(w.form.findChild<QWidget*>("TCteckaRT37Form"), nullptr);
 
     // The Bluetooth calls come first and last, on the link thread.
     QStringList calls;
@@ -329,6 +272,8 @@ TEST(TMainForm, ClickingAUnitOpensTheWindowOfItsType) {
     EXPECT_EQ(calls, (QStringList{"before 0", "after 0"}));
     w.form.hooks().bluetoothBeforeOpenUnit = nullptr;
     w.form.hooks().bluetoothAfterOpenUnit = nullptr;
+    UnitWindow* rt37 = w.form.unitWindow(UnitRT37);
+    ASSERT_EQ(&rt37->widget(), w.form.findChild<QWidget*>("TCteckaRT37Form"));
     EXPECT_TRUE(rt37->widget().isVisible());
     EXPECT_EQ(rt37->widget().findChild<QLabel*>("NadpisLabel")->text(), QStringLiteral("14 RT37 sklad"));
     EXPECT_EQ(rt37->widget().findChild<QLineEdit*>("IDEdit")->text(), QStringLiteral("14"));
@@ -345,13 +290,6 @@ TEST(TMainForm, UnitListFilesThroughTheDialogs) {
     QTemporaryDir dir;
     const QString path = dir.filePath("instalace.seznam");
     MainWindow w;
-    EXPECT_EQ(w.form.openDialog().nameFilters(),
-              (QStringList{"Seznam jednotek (*.seznam)", "Seznam karet (*.csv)"}));
-    EXPECT_EQ(w.form.saveDialog().nameFilters(),
-              (QStringList{"Seznam jednotek (*.seznam)", "Seznam karet (*.csv)", "Výpis přístupů (*.csv)"}));
-    EXPECT_EQ(w.form.openDialog().defaultSuffix(), "seznam");
-    EXPECT_EQ(w.form.saveDialog().defaultSuffix(), "seznam");
-
     auto choose = [&](int filter, const QString& file) {
         return [&, filter, file](QDialog& dialog) {
             auto& files = static_cast<QFileDialog&>(dialog);

@@ -1,15 +1,18 @@
 #include "base/ProgramVersion.h"
+#include "shell/gui/TAboutForm.h"
+#include "shell/gui/TAddForm.h"
 #include "widgets/gui/GuiInteraction.h"
 #include "widgets/gui/HelpOpener.h"
-#include "shell/gui/TAboutForm.h"
+#include "widgets/gui/TGauge.h"
 #include "widgets/gui/TProgressForm.h"
 #include "widgets/gui/TVlastnostiForm.h"
 #include "widgets/gui/UrlOpener.h"
 #include "widgets/gui/WindowGrab.h"
-#include "widgets/gui/TGauge.h"
 
+#include "support/GoldenFile.h"
 #include "support/QtPrint.h"
 #include "support/ScriptedInteraction.h"
+#include "support/gui/WindowDump.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -57,22 +60,32 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, int size) {
     return f.fileName();
 }
 
-TEST(TProgressForm, DesignAndStop) {
-    TProgressForm form;
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Pracuji"));
-    TGauge* gauge1 = child<TGauge>(form, "Gauge1");
-    TGauge* gauge2 = child<TGauge>(form, "Gauge2");
-    EXPECT_EQ(gauge1->maxValue(), 255);
-    EXPECT_EQ(gauge1->foreColor(), QColor(0, 255, 0));
-    EXPECT_EQ(gauge1->backColor(), QColor(Qt::black));
-    EXPECT_EQ(gauge2->maxValue(), 100);
-    EXPECT_EQ(gauge2->foreColor(), QColor(0, 0, 255));
-    EXPECT_TRUE(gauge2->isHidden());
+// Captions, pictures, the file dialog and the gauges' design, one golden file per window.
+TEST(ShellWindows, MatchTheirGoldenDumps) {
+    TProgressForm progress;
+    TVlastnostiForm credentials;
+    TAboutForm about;
+    TAddForm add;
+    const struct {
+        QWidget* window;
+        const char* golden;
+        QStringList variableTexts;
+    } windows[] = {
+        {&progress, "shell/gui/golden/TProgressForm.txt", {}},
+        {&credentials, "shell/gui/golden/TVlastnostiForm.txt", {}},
+        {&about, "shell/gui/golden/TAboutForm.txt", {"VersionText"}},
+        {&add, "shell/gui/golden/TAddForm.txt", {}},
+    };
+    for (const auto& w : windows)
+        EXPECT_TRUE(test::matchesGoldenFile(test::dumpWindow(*w.window, {.variableTexts = w.variableTexts}),
+                                            w.golden));
+}
 
+TEST(TProgressForm, StopClosingAndEscapeHideTheWindow) {
+    TProgressForm form;
     int stops = 0;
     QObject::connect(&form, &TProgressForm::stopped, [&] { ++stops; });
     auto* stop = child<QPushButton>(form, "BitBtn1");
-    EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
     form.show();
     stop->click();
     EXPECT_FALSE(form.isVisible());
@@ -85,24 +98,8 @@ TEST(TProgressForm, DesignAndStop) {
     EXPECT_EQ(stops, 3);
 }
 
-TEST(TVlastnostiForm, ControlsAndPasswordEcho) {
+TEST(TVlastnostiForm, PasswordEchoAndCodeTableControls) {
     TVlastnostiForm form;
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Ověření oprávnění"));
-    EXPECT_EQ(child<QLabel>(form, "Label3")->text(),
-              QStringLiteral("Přiložte kartu nebo zadejte přihlašovací údaje"));
-    EXPECT_TRUE(child<QLabel>(form, "Label3")->font().bold());
-    EXPECT_EQ(child<QLabel>(form, "Label2")->text(), QStringLiteral("Heslo"));
-    EXPECT_EQ(child<QLabel>(form, "STLabel")->text(), QStringLiteral("Šifrovací tabulka"));
-    EXPECT_EQ(child<QPushButton>(form, "SelectBtn")->text(), QStringLiteral("Vybrat"));
-    EXPECT_EQ(child<QPushButton>(form, "OKBtn")->text(), QStringLiteral("&OK"));
-    EXPECT_TRUE(child<QPushButton>(form, "OKBtn")->isDefault());
-    EXPECT_EQ(child<QPushButton>(form, "CancelBtn")->text(), QStringLiteral("Zrušit"));
-    EXPECT_FALSE(child<QLabel>(form, "Image1")->pixmap().isNull());
-    QFileDialog* dialog = child<QFileDialog>(form, "OpenDialog1");
-    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Kódové tabulky (*.CodeTable)")});
-    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("CodeTable"));
-    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-
     // The password is a secret: masked unless the user asks to see it.
     auto* heslo = child<QLineEdit>(form, "HesloEdit");
     form.prepare({QStringLiteral("tamprel"), true});
@@ -191,19 +188,9 @@ TEST(GuiInteraction, PasswordPromptAndCodeTableFiles) {
     }
 }
 
-TEST(TAboutForm, TextsLinksAndHover) {
+TEST(TAboutForm, VersionLinksAndHover) {
     TAboutForm form;
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("O programu"));
-    EXPECT_EQ(child<QLabel>(form, "Label1")->text(),
-              QStringLiteral("Čtení a konfigurace přístupových systémů"));
     EXPECT_EQ(child<QLabel>(form, "VersionText")->text(), programVersionLine());
-    EXPECT_EQ(child<QLabel>(form, "Label3")->text(), QStringLiteral("Novou verzi můžete stáhnout na"));
-    EXPECT_EQ(child<QLabel>(form, "Label4")->text(),
-              QStringLiteral("Informace o chybách a návrzích na zlepšení"));
-    EXPECT_EQ(child<QLabel>(form, "MailLabel")->text(),
-              QStringLiteral("posílejte vývojáři (vyvoj@example.org)"));
-    EXPECT_FALSE(child<QLabel>(form, "Image1")->pixmap().isNull());
-    EXPECT_FALSE(child<QLabel>(form, "Image2")->pixmap().isNull());
 
     UrlRecorder urls;
     QLabel* url = child<QLabel>(form, "URLLabel");

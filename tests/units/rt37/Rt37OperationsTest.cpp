@@ -125,8 +125,9 @@ TEST_F(Rt37Device, WriteFromTheListKeepsTheBatchProgress) {
     EXPECT_TRUE(ui.progress_.shown());
     EXPECT_TRUE(ui.progress_.secondVisible());
 
-    // A silent unit: not written, and the batch goes on with its progress window.
-    unit.dropAnswers = 1;
+    // A silent unit (more lost answers than a query is repeated): not written, and the batch goes
+    // on with its progress window.
+    unit.dropAnswers = 100;
     EXPECT_FALSE(WriteRt37FromList(ctx, ctx.units, 0));
     EXPECT_TRUE(ui.progress_.shown());
     EXPECT_EQ(ui.messageTexts().last(), QStringLiteral("Zařízení s číslem 14 neodpovídá"));

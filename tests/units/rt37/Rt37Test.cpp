@@ -87,7 +87,6 @@ TEST(Rt37UnitType, KeysInOrderWithDefaults) {
     EXPECT_EQ(read, rt37(7, 9, 0, 0, 0, 17, 4, 31));
 }
 
-
 // The window's checks come from the table, with the window's messages and the shown units.
 TEST(Rt37Fields, WindowChecksAndMessages) {
     const struct {
@@ -124,8 +123,8 @@ TEST(Rt37Fields, WindowChecksAndMessages) {
 // veskctl works in the file's units: the times in tenths, the flags as one number.
 TEST(Rt37Fields, StoredRangesOfVeskctl) {
     const FieldTable<TCteckaRT37>& t = Rt37Fields();
-    EXPECT_EQ(t.keys(), (QStringList{"TargetID", "CasZakmitu", "Config1", "AutoOpen", "CasRele", "sndAutoOpen",
-                                     "sndOpen", "DefaultLED"}));
+    EXPECT_EQ(t.keys(), (QStringList{"TargetID", "CasZakmitu", "Config1", "AutoOpen", "CasRele",
+                                     "sndAutoOpen", "sndOpen", "DefaultLED"}));
     TCteckaRT37 r;
     EXPECT_EQ(t.setStored(*t.find(u"AutoOpen"), u"255", r), std::nullopt);
     EXPECT_EQ(r.AutoOpen, 255);

@@ -15,7 +15,9 @@
 
 #include "support/DialogScript.h"
 #include "support/FindControl.h"
+#include "support/GoldenFile.h"
 #include "support/QtPrint.h"
+#include "support/gui/WindowDump.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,55 +96,11 @@ struct Rt37Window {
     }
 };
 
-TEST(TCteckaRT37Form, ControlsAndRanges) {
+// Captions, ranges, items and the ".Ctecka" keys (the objectNames) as the form has them.
+TEST(TCteckaRT37Form, MatchesItsGoldenDump) {
     Rt37Window w;
-    EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Čtečka RT37"));
-    const struct {
-        TRangeEdit* edit;
-        int min, max;
-    } ranges[] = {
-        {w.ui->IDEdit, 1, 254},          {w.ui->TargetIDEdit, 0, 255}, {w.ui->CasZakmituEdit, 1, 255},
-        {w.ui->sndAutoOpenEdit, 0, 255}, {w.ui->sndOpenEdit, 0, 255},
-    };
-    for (const auto& r : ranges) {
-        EXPECT_EQ(r.edit->minRange(), r.min) << r.edit->objectName().toStdString();
-        EXPECT_EQ(r.edit->maxRange(), r.max) << r.edit->objectName().toStdString();
-    }
-    for (TFloatRangeEdit* edit : {w.ui->AutoOpenEdit, w.ui->CasReleEdit}) {
-        EXPECT_EQ(edit->decimals(), 1);
-        EXPECT_EQ(edit->minRange(), 0.0);
-        EXPECT_EQ(edit->maxRange(), 25.5);
-    }
-    EXPECT_EQ(w.ui->IDEdit->property("tag").toInt(), -1000);
-    QStringList leds;
-    for (int i = 0; i < w.ui->DefaultLEDCB->count(); ++i)
-        leds << w.ui->DefaultLEDCB->itemText(i);
-    EXPECT_EQ(leds, (QStringList{"Žádná", "Červená", "Modrá", "Modrá+Červená", "Zelená", "Zelená+Červená",
-                                 "Zelená+Modrá", "RGB"}));
-    EXPECT_TRUE(w.ui->DefaultLEDCB->isEditable());
-    const struct {
-        QAbstractButton* button;
-        const char* text;
-    } captions[] = {
-        {w.ui->AjeVstupCB, "A je vstup"},
-        {w.ui->BjeVstupCB, "B je vstup"},
-        {w.ui->AutoOpenACB, "Auto open A"},
-        {w.ui->AutoOpenBCB, "Auto open B"},
-        {w.ui->GlobalniKartaCB, "Globální karta"},
-        {w.ui->ZmenitButton, "Změnit"},
-        {w.ui->ReadButton, "Přečíst"},
-        {w.ui->WriteButton, "Zapsat"},
-        {w.ui->ExistButton, "Existuje"},
-        {w.ui->HWIDButton, "HW-ID"},
-        {w.ui->OpenButton, "Otevřít"},
-        {w.ui->SaveButton, "Uložit"},
-        {w.ui->ServisButton, "Servis"},
-    };
-    for (const auto& c : captions)
-        EXPECT_EQ(c.button->text(), QString::fromUtf8(c.text));
-    EXPECT_EQ(w.ui->HWIDButton->toolTip(),
-              QStringLiteral("Změní ID pokud je propojka programovacího konektoru v pozici 3 a 4"));
-    EXPECT_EQ(w.form->openDialog().nameFilters(), QStringList{"Soubory čtečky (*.Ctecka)"});
+    EXPECT_TRUE(test::matchesGoldenFile(test::dumpWindow(*w.form, {.fileKeys = true}),
+                                        "units/rt37/gui/golden/TCteckaRT37Form.txt"));
 }
 
 TEST(TCteckaRT37Form, ShowAndTakeTheRecord) {
