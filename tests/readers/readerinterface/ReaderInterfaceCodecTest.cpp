@@ -1,7 +1,11 @@
 #include "readers/readerinterface/ReaderInterfaceCodec.h"
 
+#include "base/Utf8KeepingBytes.h"
+#include "cipher/Cipher.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -46,11 +50,10 @@ TRozhraniCtecky everyFieldSet() {
 TEST(ReaderInterfaceCodec, EepromBytesByOffset) {
     const InterfaceImages images = EncodeInterfaceImages(everyFieldSet());
     const std::map<size_t, uint8_t> expected = {
-        {0, 0},     {1, 1},     {2, 2},      {3, 0x1F}, {4, 4},    {5, 5},    {6, 6},     {7, 7},
-        {8, 8},     {9, 9},     {10, 0xAA},  {11, 3},   {12, 12},  {13, 13},  {14, 64},   {15, 15},
-        {16, 2},    {17, 1},    {18, 153},   {19, 0x80}, {20, 0x04}, {21, 8}, {22, 22},   {23, 23},
-        {32, 32},   {33, 31},   {37, 0xFF},  {63, 1},   {64, 'h'}, {68, 'o'}, {69, 0},    {79, 0},
-        {80, 'V'},  {84, 'd'},  {85, 0},     {95, 0},
+        {0, 0},    {1, 1},     {2, 2},     {3, 0x1F}, {4, 4},   {5, 5},    {6, 6},    {7, 7},   {8, 8},
+        {9, 9},    {10, 0xAA}, {11, 3},    {12, 12},  {13, 13}, {14, 64},  {15, 15},  {16, 2},  {17, 1},
+        {18, 153}, {19, 0x80}, {20, 0x04}, {21, 8},   {22, 22}, {23, 23},  {32, 32},  {33, 31}, {37, 0xFF},
+        {63, 1},   {64, 'h'},  {68, 'o'},  {69, 0},   {79, 0},  {80, 'V'}, {84, 'd'}, {85, 0},  {95, 0},
     };
     for (const auto& [offset, byte] : expected)
         EXPECT_EQ(images.eeprom[offset], byte) << "EEPROM " << offset;
@@ -76,8 +79,11 @@ TEST(ReaderInterfaceCodec, BitrateIsKeptInHundreds) {
         uint8_t low, high;
         int32_t back;
     } cases[] = {
-        {115200, 0x80, 0x04, 115200}, {57650, 0x40, 0x02, 57600}, {9600, 0x60, 0x00, 9600},
-        {576000, 0x80, 0x16, 576000}, {99, 0, 0, 0},
+        {115200, 0x80, 0x04, 115200},
+        {57650, 0x40, 0x02, 57600},
+        {9600, 0x60, 0x00, 9600},
+        {576000, 0x80, 0x16, 576000},
+        {99, 0, 0, 0},
     };
     for (const auto& c : cases) {
         TRozhraniCtecky r;
@@ -92,25 +98,38 @@ TEST(ReaderInterfaceCodec, BitrateIsKeptInHundreds) {
     }
 }
 
-TEST(ReaderInterfaceCodec, TextsFillSixteenBytes) {
+// The unit must hold the bytes a login sends: the first 16 of the text, whatever they cut.
+TEST(ReaderInterfaceCodec, TextsAreTheirFirstSixteenBytes) {
     const struct {
-        const char* text;
-        const char* back;
+        QByteArray text; // as a unit-list file holds it
+        QByteArray slot;
     } cases[] = {
         {"", ""},
-        {"0123456789abcdef", "0123456789abcdef"},        // exactly 16: no terminating zero, read whole
-        {"0123456789abcdefXYZW", "0123456789abcdef"},    // cut to 16
-        {"0123456789abcdeč", "0123456789abcde"},         // a character is not cut in two
-        {"Čtečka", "Čtečka"},
+        {"0123456789abcdef", "0123456789abcdef"}, // exactly 16: no terminating zero, read whole
+        {"0123456789abcdefXYZW", "0123456789abcdef"},
+        {"0123456789abcde\xC4\x8D", "0123456789abcde\xC4"}, // "č" cut in two
+        {"\xC4\x8Cte\xC4\x8Dka", "\xC4\x8Cte\xC4\x8Dka"},   // "Čtečka"
+        {"heslo\xB9", "heslo\xB9"},                         // Latin-2 "š" from an old file
     };
     for (const auto& c : cases) {
         TRozhraniCtecky r;
-        r.Heslo = r.Popis = QString::fromUtf8(c.text);
+        r.Heslo = r.Popis = decodeUtf8KeepingBytes(c.text);
         const InterfaceImages images = EncodeInterfaceImages(r);
+        QByteArray slot(16, '\0');
+        std::copy_n(images.eeprom.begin() + 64, 16, slot.begin());
+        EXPECT_EQ(slot.left(c.slot.size()), c.slot) << c.text.toStdString();
+        EXPECT_EQ(slot.mid(c.slot.size()), QByteArray(16 - c.slot.size(), '\0')) << c.text.toStdString();
+        EXPECT_TRUE(
+            std::equal(images.eeprom.begin() + 64, images.eeprom.begin() + 80, images.eeprom.begin() + 80));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(PasswordBytes16(r.Heslo).data()), 16), slot)
+            << c.text.toStdString();
+
         TRozhraniCtecky back;
         ASSERT_TRUE(DecodeInterfaceImages(back, images.eeprom, images.flash));
-        EXPECT_EQ(back.Heslo, QString::fromUtf8(c.back)) << c.text;
-        EXPECT_EQ(back.Popis, QString::fromUtf8(c.back)) << c.text;
+        EXPECT_EQ(encodeUtf8KeepingBytes(back.Heslo), c.slot) << c.text.toStdString();
+        EXPECT_EQ(back.Popis, back.Heslo);
+        // Written again, the text gives the same bytes.
+        EXPECT_EQ(EncodeInterfaceImages(back).eeprom, images.eeprom);
     }
 }
 
