@@ -20,21 +20,25 @@ const QString kUsage =
     QStringLiteral("Použití: veskctl reader-interface show ID | set ID POLOŽKA=HODNOTA... | "
                    "test pins|serial1|serial2|piezo|relay|restart ID");
 
-// The words of "set": a new ID apart, the settings onto the record.
+// The words of "set": a new ID and the name apart, the settings onto the record. The password is
+// not set here: a command line is seen by every user of the machine.
 bool takeSetWords(Session& s, const QStringList& words, TRozhraniCtecky& record, std::optional<int>& newId) {
     QStringList settings;
     for (const QString& word : words) {
-        if (!word.startsWith(QLatin1String("ID="), Qt::CaseInsensitive)) {
+        if (word.startsWith(QLatin1String("Popis="), Qt::CaseInsensitive)) {
+            record.Popis = word.mid(6);
+        } else if (word.startsWith(QLatin1String("ID="), Qt::CaseInsensitive)) {
+            newId = ParseUnitId(word.mid(3));
+            if (!newId) {
+                s.printError(QStringLiteral("Chybně zadané ID (1-254)"));
+                return false;
+            }
+        } else {
             settings << word;
-            continue;
-        }
-        newId = ParseUnitId(word.mid(3));
-        if (!newId) {
-            s.printError(QStringLiteral("Chybně zadané ID (1-254)"));
-            return false;
         }
     }
-    return ApplyFieldWords(s, ReaderInterfaceFields(), settings, record, {QStringLiteral("ID")});
+    return ApplyFieldWords(s, ReaderInterfaceFields(), settings, record,
+                           {QStringLiteral("ID"), QStringLiteral("Popis")});
 }
 
 // The unit's password as the run knows it: --password or --password-file, else the one the list
@@ -156,8 +160,10 @@ int test(Session& s, const QStringList& args) {
         result = ResetInterface(ctx, *id) ? std::optional<QString>(QStringLiteral("OK")) : std::nullopt;
     if (result)
         s.print(*result);
-    const bool ok = result && *result != ServiceNoAnswerText() && *result != QLatin1String("Chyba");
-    return FinishRun(s, ok);
+    // A check that found a fault fails the command, so that scripts see it.
+    const bool passed = result && (*result == QLatin1String("OK") ||
+                                   (name == QLatin1String("pins") && *result == PinTestText(0, 0, 0)));
+    return FinishRun(s, passed);
 }
 
 int readerInterface(Session& s, const QStringList& args) {
@@ -176,7 +182,8 @@ constexpr Command kCommands[] = {
     {"reader-interface",
      "show ID | set ID POLOŽKA=HODNOTA... | test pins|serial1|serial2|piezo|relay|restart ID",
      "vypíše nebo nastaví rozhraní čtečky (položky a hodnoty jako v souboru .seznam, časy v desetinách\n"
-     "      sekundy, Bitrate v bit/s; set zapíše a přečte zpět) nebo spustí jeho servisní test",
+     "      sekundy, Bitrate v bit/s, dále ID a Popis; set zapíše a přečte zpět) nebo spustí jeho\n"
+     "      servisní test (nalezená závada vrátí chybu)",
      readerInterface},
 };
 

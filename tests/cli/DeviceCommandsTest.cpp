@@ -1,6 +1,9 @@
 #include "cli/Cli.h"
 #include "cli/Options.h"
 #include "cli/Session.h"
+#include "sim/Demo.h"
+#include "sim/Installation.h"
+#include "sim/ReaderInterfaceFirmware.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -180,6 +183,28 @@ TEST(DeviceCommands, ReaderInterfaceServiceTests) {
         EXPECT_EQ(run.lines(), c.printed ? QStringList{QString::fromUtf8(c.printed)} : QStringList{})
             << c.line;
     }
+
+    // A check that finds a fault says which and fails, so that a script notices.
+    const std::shared_ptr<sim::Installation> demo = sim::demoInstallation();
+    auto& unit = dynamic_cast<sim::ReaderInterfaceFirmware&>(*demo->unit(5));
+    unit.pinFaults = {*sim::parsePinFault(QStringLiteral("short:7-4"))};
+    unit.serialLoopbackRS232 = false;
+    DemoRun pins(words("reader-interface test pins 5"));
+    EXPECT_EQ(pins.code, ExitFailed);
+    EXPECT_EQ(pins.lines(), QStringList{QStringLiteral("Vývod 4 má zkrat na vývod 7")});
+    DemoRun serial(words("reader-interface test serial2 5"));
+    EXPECT_EQ(serial.code, ExitFailed);
+    EXPECT_EQ(serial.lines(), QStringList{QStringLiteral("Chyba")});
+}
+
+TEST(DeviceCommands, ReaderInterfaceNameAndId) {
+    const std::shared_ptr<sim::Installation> demo = sim::demoInstallation();
+    DemoRun set(words("reader-interface set 5 Popis=Zadni ID=6"));
+    EXPECT_EQ(set.code, ExitOk) << set.errors();
+    EXPECT_EQ(set.lines().mid(0, 2), (QStringList{"ID=6", "Popis=Zadni"}));
+    EXPECT_EQ(demo->unit(5), nullptr);
+    ASSERT_NE(demo->unit(6), nullptr);
+    EXPECT_EQ(demo->unit(6)->name(), "Zadni");
 }
 
 TEST(DeviceCommands, WriteNeedsAListAndWritesTheNamedUnits) {
