@@ -16,7 +16,9 @@
 
 #include "support/DialogScript.h"
 #include "support/FindControl.h"
+#include "support/GoldenFile.h"
 #include "support/QtPrint.h"
+#include "support/gui/WindowDump.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,67 +135,26 @@ struct InterfaceWindow {
     }
 };
 
-QStringList itemsOf(const QComboBox* combo) {
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i)
-        out << combo->itemText(i);
-    return out;
+// Captions, hints, items, ranges and file dialogs as the forms have them.
+TEST(TRozhraniCteckyForm, MatchesItsGoldenDump) {
+    InterfaceWindow w;
+    EXPECT_TRUE(test::matchesGoldenFile(test::dumpWindow(*w.form),
+                                        "readers/readerinterface/gui/golden/TRozhraniCteckyForm.txt"));
+    EXPECT_TRUE(test::matchesGoldenFile(test::dumpWindow(w.form->servisForm()),
+                                        "readers/readerinterface/gui/golden/TRozhraniCteckyServisForm.txt"));
 }
 
-TEST(TRozhraniCteckyForm, ControlsCaptionsAndHints) {
+TEST(TRozhraniCteckyForm, EveryControlExplainsItself) {
     InterfaceWindow w;
-    const InterfaceControls& u = *w.ui;
-    EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Rozhraní čtečky"));
-    const struct {
-        const char* button;
-        const char* text;
-    } captions[] = {
-        {"OpenButton", "Otevřít"},
-        {"SaveButton", "Uložit"},
-        {"ReadButton", "Přečíst"},
-        {"WriteButton", "Zapsat"},
-        {"ExistButton", "Existuje"},
-        {"ZmenitButton", "Změnit"},
-        {"HWIDButton", "HW-ID"},
-        {"HelpButton", "Nápověda"},
-        {"BitBtn1", "Šifrovací tabulka"},
-        {"BitBtn3", "Uložit š. tabulku"},
-        {"BitBtn2", "Přístup"},
-        {"ResetBtn", "Reset"},
-        {"ServisBtn", "Servis"},
-        {"AutoOpenCB", "Automatické otevření"},
-        {"ZmenaReleCB", "Změna relé"},
-        {"OdchoziZpravaCB", "Odchozí zpráva"},
-        {"InvertValuesCB", "Invertovat hodnoty"},
-        {"OdchodNemeniLEDCB", "Odchod nemění LED"},
-        {"RS232TXCB", "RS232 TX"},
-        {"RS232RXCB", "RS232 RX"},
-    };
-    for (const auto& c : captions)
-        EXPECT_EQ(test::find<QAbstractButton>(*w.form, c.button)->text(), QString::fromUtf8(c.text))
-            << c.button;
-    EXPECT_EQ(u.HWIDButton->toolTip(),
+    EXPECT_EQ(w.ui->HWIDButton->toolTip(),
               QStringLiteral("Změní ID pokud je propojka programovacího konektoru v pozici 3 a 4"));
-    // Every control the user works with explains itself.
-    for (QWidget* control : w.form->findChildren<QWidget*>())
-        if (control->window() == w.form &&
-            (qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractButton*>(control) ||
-             qobject_cast<QComboBox*>(control)))
-            if (!control->objectName().isEmpty() && !control->objectName().startsWith(u"qt_"))
+    for (QWidget* window : {static_cast<QWidget*>(w.form), static_cast<QWidget*>(&w.form->servisForm())})
+        for (QWidget* control : window->findChildren<QWidget*>())
+            if (control->window() == window &&
+                (qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractButton*>(control) ||
+                 qobject_cast<QComboBox*>(control)) &&
+                !control->objectName().isEmpty() && !control->objectName().startsWith(u"qt_"))
                 EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
-
-    EXPECT_EQ(itemsOf(u.TypCteckyCB), (QStringList{"Zakázáno", "Wiegand26", "Wiegand34", "WiegandAuto",
-                                                   "Serial", "AXA", "Klávesnice Wiegand26", "WiegandRaw"}));
-    EXPECT_EQ(itemsOf(u.DefaultLEDCB),
-              (QStringList{"Žádná", "Červená", "Zelená", "Modrá", "+5V na svorce LED"}));
-    EXPECT_EQ(itemsOf(u.ZpravaZJednotkyCB), (QStringList{"Karta", "Globální karta", "Data pro potvrzení"}));
-    EXPECT_EQ(itemsOf(u.PConfigCB),
-              (QStringList{"Piezo", "Signál", "Odchodové tlačítko", "Invertovaný signál"}));
-    EXPECT_EQ(u.NahradaCB->count(), 16);
-    EXPECT_EQ(u.NahradaCB->itemText(10), QStringLiteral("RFID 125kHz"));
-    EXPECT_EQ(u.HesloEdit->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(w.form->openDialog().nameFilters(), QStringList{"Rozhraní čtečky (*.RozhraniCtecky)"});
-    EXPECT_EQ(w.form->codeTableOpenDialog().windowTitle(), QStringLiteral("Načíst šifrovací tabulku"));
 }
 
 TEST(TRozhraniCteckyForm, ShowAndTakeTheRecord) {
