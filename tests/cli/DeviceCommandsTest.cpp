@@ -212,9 +212,10 @@ TEST(DeviceCommands, WriteNeedsAListAndWritesTheNamedUnits) {
     QTemporaryDir dir;
     const QString list = dir.filePath("demo.seznam");
     ASSERT_EQ(DemoRun(words("search --fast -o") << list).code, ExitOk);
-    DemoRun write(words("write 14 9 --no-stop --list") << list);
+    DemoRun write(words("write 14 5 9 --no-stop --list") << list);
     EXPECT_EQ(write.code, ExitFailed);
-    EXPECT_EQ(write.lines(), (QStringList{"14 Čtečka RT37: zapsáno", "9 Čtečka Bluetooth: nezapsáno"}));
+    EXPECT_EQ(write.lines(), (QStringList{"14 Čtečka RT37: zapsáno", "5 Rozhraní čtečky: zapsáno",
+                                          "9 Čtečka Bluetooth: nezapsáno"}));
 }
 
 TEST(DeviceCommands, PasswordProtectedReaderPromptsOnlyOnATerminal) {
