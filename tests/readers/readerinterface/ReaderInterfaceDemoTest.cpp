@@ -111,6 +111,20 @@ TEST_F(ReaderInterfaceDemo, AtLevelTwoTheImagesTravelEnciphered) {
     EXPECT_EQ(read(kOwnPassword), r);
 }
 
+// "Zapsat" after "Změnit" took a new password: the unit still knows the old one until the image is
+// in, and the new one from then on.
+TEST_F(ReaderInterfaceDemo, NewPasswordReachesTheUnit) {
+    TRozhraniCtecky r = read(kOwnPassword);
+    r.Heslo = QStringLiteral("nove");
+    record() = r;
+    ctx.units[index].password = r.Heslo;
+    ASSERT_TRUE(WriteInterface(ctx, index, kId, kOwnPassword)) << ui.messageTexts().join('|').toStdString();
+    EXPECT_EQ(unit().password(), "nove");
+    waitForRestart();
+    EXPECT_EQ(read(QStringLiteral("nove")).Heslo, QStringLiteral("nove"));
+    EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('|').toStdString();
+}
+
 TEST_F(ReaderInterfaceDemo, WriteAllKeepsTheUnitsBitrateOverAList) {
     // A list from a file knows no bit rate; the unit's own stays.
     unit().eeprom()[19] = 192; // 19200 Bd
