@@ -21,11 +21,10 @@ constexpr int32_t kBitrateUnit = 100;
 
 // Fields 1..18 in image order.
 template <class R> auto byteFields(R& r) {
-    return std::array{&r.TargetID,       &r.TypCtecky,      &r.Config,          &r.AutoOpenTime,
-                      &r.CasRele,        &r.sndAutoOpen,    &r.sndOpen,         &r.sndDenied,
-                      &r.DefaultLED,     &r.InputConfig,    &r.PConfig,         &r.CasLimitCtecky,
-                      &r.WiegandNextBit, &r.Nahrada,        &r.ZmenaDelky,      &r.Sifrovani,
-                      &r.PristupZamku,   &r.ZpravaZJednotky};
+    return std::array{&r.TargetID,    &r.TypCtecky,      &r.Config,         &r.AutoOpenTime, &r.CasRele,
+                      &r.sndAutoOpen, &r.sndOpen,        &r.sndDenied,      &r.DefaultLED,   &r.InputConfig,
+                      &r.PConfig,     &r.CasLimitCtecky, &r.WiegandNextBit, &r.Nahrada,      &r.ZmenaDelky,
+                      &r.Sifrovani,   &r.PristupZamku,   &r.ZpravaZJednotky};
 }
 } // namespace
 

@@ -13,15 +13,15 @@ QStringList texts(std::initializer_list<const char*> items) {
 }
 
 constexpr std::array kCardTypes{
-    CodedItem{"Nenahrazovat", 0},   CodedItem{"MiFare 1k", 1},      CodedItem{"MiFare Pro", 2},
-    CodedItem{"MiFare UL", 3},      CodedItem{"MiFare 4k", 4},      CodedItem{"MiFare Pro X", 5},
-    CodedItem{"DesFire", 6},        CodedItem{"MiFare 1k 7bit", 7}, CodedItem{"MiFare 4k 7bit", 8},
-    CodedItem{"MiFare Ostatní", 10}, CodedItem{"RFID 125kHz", 32},  CodedItem{"Bluetooth", 33},
-    CodedItem{"Wiegand26", 34},     CodedItem{"Wiegand34", 35},     CodedItem{"iButton", 64},
+    CodedItem{"Nenahrazovat", 0},    CodedItem{"MiFare 1k", 1},      CodedItem{"MiFare Pro", 2},
+    CodedItem{"MiFare UL", 3},       CodedItem{"MiFare 4k", 4},      CodedItem{"MiFare Pro X", 5},
+    CodedItem{"DesFire", 6},         CodedItem{"MiFare 1k 7bit", 7}, CodedItem{"MiFare 4k 7bit", 8},
+    CodedItem{"MiFare Ostatní", 10}, CodedItem{"RFID 125kHz", 32},   CodedItem{"Bluetooth", 33},
+    CodedItem{"Wiegand26", 34},      CodedItem{"Wiegand34", 35},     CodedItem{"iButton", 64},
     CodedItem{"Neznámý", 255},
 };
 constexpr std::array kLeds{
-    CodedItem{"Žádná", 0}, CodedItem{"Červená", 1}, CodedItem{"Zelená", 2},
+    CodedItem{"Žádná", 0}, CodedItem{"Červená", 1},           CodedItem{"Zelená", 2},
     CodedItem{"Modrá", 4}, CodedItem{"+5V na svorce LED", 8},
 };
 constexpr std::array kMessageTypes{
@@ -32,8 +32,8 @@ constexpr std::array kMessageTypes{
 } // namespace
 
 const QStringList& ReaderTypeItems() {
-    static const QStringList items = texts({"Zakázáno", "Wiegand26", "Wiegand34", "WiegandAuto", "Serial", "AXA",
-                                            "Klávesnice Wiegand26", "WiegandRaw"});
+    static const QStringList items = texts({"Zakázáno", "Wiegand26", "Wiegand34", "WiegandAuto", "Serial",
+                                            "AXA", "Klávesnice Wiegand26", "WiegandRaw"});
     return items;
 }
 

@@ -12,10 +12,10 @@ namespace vesk {
 // The item lists of the reader-interface window's combo boxes. For the plain lists the item's
 // index is what the record stores; the coded lists map each item to a code.
 
-const QStringList& ReaderTypeItems();  // TypCtecky: "Zakázáno", "Wiegand26", ...
-const QStringList& TerminalPItems();   // PConfig: "Piezo", "Signál", ...
-const QStringList& BusCipherItems();   // Sifrovani: "Žádné", "Jednoduché LVF", "Dvojité LVF"
-const QStringList& LockAccessItems();  // PristupZamku: "Úplný", "Šifrování LVF"
+const QStringList& ReaderTypeItems(); // TypCtecky: "Zakázáno", "Wiegand26", ...
+const QStringList& TerminalPItems();  // PConfig: "Piezo", "Signál", ...
+const QStringList& BusCipherItems();  // Sifrovani: "Žádné", "Jednoduché LVF", "Dvojité LVF"
+const QStringList& LockAccessItems(); // PristupZamku: "Úplný", "Šifrování LVF"
 
 struct CodedItem {
     const char* text; // UTF-8

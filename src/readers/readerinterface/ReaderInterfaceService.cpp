@@ -82,7 +82,8 @@ std::optional<QString> RunPinTest(DeviceContext& ctx, int unit) {
 std::optional<QString> RunSerialTest(DeviceContext& ctx, int unit, SerialPort port) {
     if (!enterConfig(ctx, unit))
         return std::nullopt;
-    const std::optional<Reply> answer = request(ctx, unit, port == SerialPort::FiveVolt ? kSerial5V : kSerialRS232);
+    const std::optional<Reply> answer =
+        request(ctx, unit, port == SerialPort::FiveVolt ? kSerial5V : kSerialRS232);
     if (!answer)
         return ServiceNoAnswerText();
     // An answer without its value has not said the port is good.

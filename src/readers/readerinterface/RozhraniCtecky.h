@@ -14,10 +14,10 @@ namespace vesk {
 
 // Option bits of TRozhraniCtecky::Config (bits 5-7 stay zero).
 enum InterfaceConfigBit : int32_t {
-    InterfaceAutoOpen = 1,       // "Automatické otevření"
-    InterfaceZmenaRele = 2,      // "Změna relé": toggle instead of a pulse of CasRele
-    InterfaceOdchoziZprava = 4,  // "Odchozí zpráva": the exit button reports itself
-    InterfaceInvertValues = 8,   // "Invertovat hodnoty"
+    InterfaceAutoOpen = 1,         // "Automatické otevření"
+    InterfaceZmenaRele = 2,        // "Změna relé": toggle instead of a pulse of CasRele
+    InterfaceOdchoziZprava = 4,    // "Odchozí zpráva": the exit button reports itself
+    InterfaceInvertValues = 8,     // "Invertovat hodnoty"
     InterfaceOdchodNemeniLED = 16, // "Odchod nemění LED"
 };
 
@@ -55,23 +55,23 @@ inline constexpr int32_t kFactoryCasLED = 30;
 // (the FLASH image). Numbers are kept as the unit stores them: times in tenths of a second, the
 // bit rate in bit/s (stored ÷ 100), codes as codes.
 struct TRozhraniCtecky : TypeSettingsOf<TRozhraniCtecky, UnitReaderInterface> {
-    int32_t TargetID = 0;        // unit that receives the read cards ("Oznamovat")
-    int32_t TypCtecky = 1;       // external reader type: item of "Typ čtečky"
-    int32_t Config = 0;          // InterfaceConfigBit
-    int32_t AutoOpenTime = 0;    // opens by itself after losing the superior unit; 0 = never
-    int32_t CasRele = 30;        // relay time
-    int32_t sndAutoOpen = 17;    // sound numbers
+    int32_t TargetID = 0;     // unit that receives the read cards ("Oznamovat")
+    int32_t TypCtecky = 1;    // external reader type: item of "Typ čtečky"
+    int32_t Config = 0;       // InterfaceConfigBit
+    int32_t AutoOpenTime = 0; // opens by itself after losing the superior unit; 0 = never
+    int32_t CasRele = 30;     // relay time
+    int32_t sndAutoOpen = 17; // sound numbers
     int32_t sndOpen = 21;
     int32_t sndDenied = 22;
-    int32_t DefaultLED = 2;      // LED mask: 1 red, 2 green, 4 blue, 8 +5 V on terminal LED
-    int32_t InputConfig = 3;     // InterfaceInputBit
-    int32_t PConfig = 0;         // function of terminal P
-    int32_t CasLimitCtecky = 5;  // ms until an incomplete reader transfer is dropped
-    int32_t WiegandNextBit = 30; // reader data ignored for this long, 1/60 ms
-    int32_t Nahrada = 0;         // card type put over a read card's own; 0 = none
-    int32_t ZmenaDelky = 0;      // data length forced to this many bytes; 0 = unchanged
-    int32_t Sifrovani = 0;       // bus ciphering
-    int32_t PristupZamku = 0;    // relay command: 0 plain, 1 enciphered only
+    int32_t DefaultLED = 2;        // LED mask: 1 red, 2 green, 4 blue, 8 +5 V on terminal LED
+    int32_t InputConfig = 3;       // InterfaceInputBit
+    int32_t PConfig = 0;           // function of terminal P
+    int32_t CasLimitCtecky = 5;    // ms until an incomplete reader transfer is dropped
+    int32_t WiegandNextBit = 30;   // reader data ignored for this long, 1/60 ms
+    int32_t Nahrada = 0;           // card type put over a read card's own; 0 = none
+    int32_t ZmenaDelky = 0;        // data length forced to this many bytes; 0 = unchanged
+    int32_t Sifrovani = 0;         // bus ciphering
+    int32_t PristupZamku = 0;      // relay command: 0 plain, 1 enciphered only
     int32_t ZpravaZJednotky = 136; // message type sent to the superior unit
     int32_t Bitrate = kFactoryBitrate;
     int32_t DelkaKlavesnice = 0; // keypad code length
