@@ -15,6 +15,7 @@ enum Command : uint8_t {
     CmdEepromRead = 4,
     CmdTypeQuery = 9,
     CmdRestart = 11,
+    CmdPassThrough = 12, // unit-specific requests: byte 6 says which
     CmdPrepareMemory = 13,
     CmdFlashWrite = 14,
     CmdFlashRead = 15,

@@ -76,6 +76,7 @@ SampleContents=1
 ID=5
 Type=55
 Name=Rozhrani ctecky
+Logins=sifra:2
 
 [Unit PN512]
 ID=7

@@ -5,6 +5,7 @@
 #include "sim/Ardel2015Controller.h"
 #include "sim/SectionReader.h"
 #include "sim/UnitCatalog.h"
+#include "sim/ReaderInterfaceFirmware.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +110,23 @@ bool readArdel2015(SectionReader& r, Ardel2015Controller& c, Installation& inst)
     return !r.failed() && addBluetoothPeer(r, inst, std::move(peer));
 }
 
+// The reader interface's hardware as its self-tests see it.
+bool readReaderInterface(SectionReader& r, ReaderInterfaceFirmware& unit) {
+    for (const QString& entry : r.text(QStringLiteral("PinFaults")).split(u';', Qt::SkipEmptyParts)) {
+        const std::optional<PinFault> fault = parsePinFault(entry);
+        if (!fault) {
+            r.fail(QStringLiteral("PinFaults"),
+                   QStringLiteral("faults like short:4-7, gnd:3, vcc:2, novoltage:5-6, failure:8 or leak:9 "
+                                  "separated by ';'"));
+            return false;
+        }
+        unit.pinFaults.push_back(*fault);
+    }
+    unit.serialLoopback5V = r.flag(QStringLiteral("SerialLoopback5V"), true);
+    unit.serialLoopbackRS232 = r.flag(QStringLiteral("SerialLoopbackRS232"), true);
+    return !r.failed();
+}
+
 // Access levels are 1..127: bit 7 of a level answer has a meaning of its own.
 constexpr int kMaxLevel = 127;
 
@@ -204,6 +222,8 @@ bool readUnit(const IniFile& ini, const QString& section, const QString& baseDir
     UnitFirmware& unit = inst.add(std::move(setup));
     if (auto* ardel = dynamic_cast<Ardel2015Controller*>(&unit))
         return readArdel2015(r, *ardel, inst);
+    if (auto* readerInterface = dynamic_cast<ReaderInterfaceFirmware*>(&unit))
+        return readReaderInterface(r, *readerInterface);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "sim/Ardel2015Controller.h"
 #include "sim/ArdelV1BusFirmware.h"
 #include "sim/ArdelV1Controller.h"
+#include "sim/ReaderInterfaceFirmware.h"
 #include "sim/Rt37Firmware.h"
 
 #include <algorithm>
@@ -80,6 +81,11 @@ void fillFactoryImages(UnitSetup& setup, const Bytes& codeTable) {
             ArdelV1Controller::factoryConfig(static_cast<uint8_t>(setup.id), setup.password, setup.name);
         std::copy_n(block.begin(), std::min(block.size(), setup.eeprom.size()), setup.eeprom.begin());
     }
+    if (setup.type == UnitReaderInterface) {
+        const Bytes e = ReaderInterfaceFirmware::factoryEeprom(static_cast<uint8_t>(setup.id), setup.password,
+                                                               setup.name);
+        std::copy_n(e.begin(), std::min(e.size(), setup.eeprom.size()), setup.eeprom.begin());
+    }
     if (setup.type == UnitRT37 && setup.eeprom.size() >= 9) {
         // Notify unit 7, 50 ms input bounce, no flags or times, sounds 17 and 4, no LED.
         const uint8_t defaults[] = {7, 50, 0, 0, 0, 17, 4, 0};
@@ -104,6 +110,8 @@ std::unique_ptr<UnitFirmware> makeFirmware(UnitSetup setup) {
         return std::make_unique<ArdelV1BusFirmware>(std::move(setup));
     case UnitArdel2015:
         return std::make_unique<Ardel2015Controller>(std::move(setup));
+    case UnitReaderInterface:
+        return std::make_unique<ReaderInterfaceFirmware>(std::move(setup));
     case UnitRT37:
         return std::make_unique<Rt37Firmware>(std::move(setup));
     default:

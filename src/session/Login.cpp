@@ -51,8 +51,9 @@ bool EnterConfigWithPrompt(DeviceContext& ctx, int unit, QString& password) {
     return true;
 }
 
-int ReaderLogin(DeviceContext& ctx, int unit, const QString& password, bool showErrors, LoginKey* keyOut,
-                QString* passwordOut) {
+ReaderLoginOutcome ReaderLoginExchange(DeviceContext& ctx, int unit, const QString& password,
+                                       bool showErrors) {
+    ReaderLoginOutcome outcome;
     // Short command 3 -> [4, 255, unit, N, seq, x, 3, 8 random bytes, ...].
     Reply m;
     const bool challenged = ctx.bus.SendShortCommand(unit, bus::shortcmd::kChallenge, 0) &&
@@ -62,7 +63,7 @@ int ReaderLogin(DeviceContext& ctx, int unit, const QString& password, bool show
             ctx.ui.progress().hide();
             ctx.ui.showError(QStringLiteral("Chyba při inicializaci náhodného čísla"));
         }
-        return 0;
+        return outcome;
     }
     const LoginKey key = ChallengeOf(m);
 
@@ -73,19 +74,30 @@ int ReaderLogin(DeviceContext& ctx, int unit, const QString& password, bool show
     if (!ctx.bus.WaitMessage(bus::kTypeShortCommand, unit, 200, m)) {
         if (showErrors)
             ctx.ui.showError(QStringLiteral("Chyba při pokusu o přístup"));
-        return 0;
+        return outcome;
     }
     if (m[5] != bus::login::kGranted) {
+        outcome.refused = true;
         if (showErrors)
             ctx.ui.showError(QStringLiteral("Přístup zamítnut"));
-        return 0;
+        return outcome;
     }
     ctx.loginKey = key;
+    outcome.level = m[6];
+    outcome.key = key;
+    return outcome;
+}
+
+int ReaderLogin(DeviceContext& ctx, int unit, const QString& password, bool showErrors, LoginKey* keyOut,
+                QString* passwordOut) {
+    const ReaderLoginOutcome outcome = ReaderLoginExchange(ctx, unit, password, showErrors);
+    if (outcome.level == 0)
+        return 0;
     if (keyOut)
-        *keyOut = key;
+        *keyOut = outcome.key;
     if (passwordOut)
         *passwordOut = password;
-    return m[6];
+    return outcome.level;
 }
 
 } // namespace vesk

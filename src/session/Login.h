@@ -27,4 +27,14 @@ bool EnterConfigWithPrompt(DeviceContext& ctx, int unit, QString& password);
 int ReaderLogin(DeviceContext& ctx, int unit, const QString& password, bool showErrors,
                 LoginKey* keyOut = nullptr, QString* passwordOut = nullptr);
 
+// The same exchange, telling a refusal (the unit answered: another password may do) from
+// silence.
+struct ReaderLoginOutcome {
+    int level = 0; // 0: not granted
+    bool refused = false;
+    LoginKey key{};
+};
+ReaderLoginOutcome ReaderLoginExchange(DeviceContext& ctx, int unit, const QString& password,
+                                       bool showErrors);
+
 } // namespace vesk

@@ -1,8 +1,8 @@
 #include "session/UnitIdChange.h"
 
+#include "link/AdapterKinds.h"
 #include "session/DeviceContext.h"
 #include "unitlist/UnitTypeRegistry.h"
-#include "link/AdapterKinds.h"
 
 #include <array>
 
@@ -67,12 +67,13 @@ bool changeReaderIdOnBus(DeviceContext& ctx, size_t index, int newId, int type, 
     if (ctx.ui.ask(QStringLiteral("Nové ID úspěšně zavedeno\r\nChcete ho přidat do seznamu?"), Buttons::YesNo,
                    MessageKind::Information) != Answer::Yes)
         return false;
-    TSeznamZarizeni unit;
+    // The unit has left its old ID: its entry goes with it, settings and all, rather than a second
+    // entry with an empty record joining one that names an ID nobody answers at.
+    TSeznamZarizeni& unit = ctx.units[index];
     unit.id = newId;
-    unit.type = type;
-    if (const UnitTypeEntry* entry = UnitTypeRegistry::instance().find(type))
-        unit.settings = entry->newSettings();
-    ctx.units.append(std::move(unit));
+    if (!unit.settings)
+        if (const UnitTypeEntry* entry = UnitTypeRegistry::instance().find(type))
+            unit.settings = entry->newSettings();
     ctx.unitListChanged();
     return true;
 }
@@ -80,6 +81,25 @@ bool changeReaderIdOnBus(DeviceContext& ctx, size_t index, int newId, int type, 
 
 bool ChangeIdByJumper(DeviceContext& ctx, size_t index, int newId, int type) {
     return changeReaderIdOnBus(ctx, index, newId, type, QStringLiteral("Nové ID smí být v rozsahu 0-254!"));
+}
+
+bool NewIdIsFree(DeviceContext& ctx, UnitList& units, size_t index, int oldId) {
+    const int newId = units[index].id;
+    if (newId == oldId)
+        return true;
+    const int answered = ctx.bus.QueryUnitType(newId);
+    if (answered == BusNoAnswer)
+        return true;
+    ctx.ui.progress().hide();
+    if (answered == BusShortOnLineD)
+        ctx.ui.showError(QStringLiteral("Zkrat na lince D"));
+    else if (answered == BusNotReady)
+        ctx.ui.showError(LinkFailureText());
+    else
+        ctx.ui.showError(QStringLiteral("Zařízení s číslem %1 existuje v systému").arg(newId));
+    units[index].id = oldId;
+    ctx.unitListChanged();
+    return false;
 }
 
 bool ChangeArdelId(DeviceContext& ctx, size_t index, int newId) {

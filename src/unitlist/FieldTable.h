@@ -41,6 +41,11 @@ struct FieldSpec {
     QString message;            // replaces the range message when set
     QString control;            // the window control (its objectName)
     std::vector<FieldBit> bits; // check boxes instead of one control
+    // A combo box whose item i stands for the code itemCodes[i] (empty: for the number i); other
+    // values are typed in the field's form.
+    std::vector<int32_t> itemCodes;
+    std::optional<int32_t> fileDefault; // what a missing key gives, when not the new record's value
+    bool inFile = true;                 // false: the unit-list file has no key for it
 };
 
 // A typed value in stored units, or the message that refuses it.
@@ -132,6 +137,15 @@ public:
     FieldTable& message(const QString& text) {
         return last([&](FieldType& f) { f.message = text; });
     }
+    FieldTable& codes(std::vector<int32_t> itemCodes) {
+        return last([&](FieldType& f) { f.itemCodes = std::move(itemCodes); });
+    }
+    FieldTable& fileDefault(int32_t value) {
+        return last([value](FieldType& f) { f.fileDefault = value; });
+    }
+    FieldTable& notInFile() {
+        return last([](FieldType& f) { f.inFile = false; });
+    }
 
     const std::vector<FieldType>& fields() const { return fields_; }
     // The field with this key, without regard to case; nullptr when none.
@@ -149,19 +163,23 @@ public:
     }
 
     // The unit-list keys in table order; a number whose key is missing or not a number takes the
-    // default record's value.
+    // field's file default, else the default record's value.
     void writeKeys(IniKeyWriter& w, const R& r) const {
         for (const FieldType& f : fields_) {
+            if (!f.inFile)
+                continue;
             if (f.isNumber())
-                w.integer(f.key, r.*f.member, defaults().*f.member);
+                w.integer(f.key, r.*f.member, fileDefaultOf(f));
             else
                 f.writeKey(w, r);
         }
     }
     void readKeys(IniKeyReader& rd, R& r) const {
         for (const FieldType& f : fields_) {
+            if (!f.inFile)
+                continue;
             if (f.isNumber())
-                rd.integer(f.key, r.*f.member, defaults().*f.member);
+                rd.integer(f.key, r.*f.member, fileDefaultOf(f));
             else
                 f.readKey(rd, r);
         }
@@ -188,6 +206,7 @@ private:
         static const R d{};
         return d;
     }
+    static int32_t fileDefaultOf(const FieldType& f) { return f.fileDefault.value_or(defaults().*f.member); }
     template <class F> FieldTable& last(F change) {
         if (!fields_.empty())
             change(fields_.back());

@@ -2,6 +2,9 @@
 #include "cli/Cli.h"
 #include "cli/Options.h"
 #include "cli/Session.h"
+#include "sim/Demo.h"
+#include "sim/Installation.h"
+#include "sim/ReaderInterfaceFirmware.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -125,14 +128,93 @@ TEST(DeviceCommands, Rt37RefusesBadFieldsBeforeTouchingTheBus) {
     EXPECT_NE(badId.errors().find("Chybně zadané ID (1-254)"), std::string::npos);
 }
 
+TEST(DeviceCommands, ReaderInterfaceShowSetAndReadBack) {
+    DemoRun show(Words("reader-interface show 5"));
+    EXPECT_EQ(show.code, ExitOk) << show.errors();
+    const QStringList shown = show.lines();
+    EXPECT_EQ(shown.mid(0, 4), (QStringList{"ID=5", "Popis=Rozhrani ctecky", "TargetID=0", "TypCtecky=1"}));
+    EXPECT_TRUE(shown.contains("Bitrate=9600"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Usporadani=") +
+                               QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,"
+                                              "17,18,19,20,21,22,23,24,25,26,27,28,29,"
+                                              "30,31,32")));
+    for (const QString& line : shown)
+        EXPECT_FALSE(line.startsWith("Heslo")) << line.toStdString(); // the password is not printed
+
+    DemoRun set(Words("reader-interface set 5 CasRele=255 Bitrate=115200 Usporadani=3,1,2 DefaultLED=0x1F"));
+    EXPECT_EQ(set.code, ExitOk) << set.errors();
+    QStringList expected = shown;
+    for (QString& line : expected) {
+        if (line.startsWith("CasRele="))
+            line = "CasRele=255";
+        else if (line.startsWith("Bitrate="))
+            line = "Bitrate=115200";
+        else if (line.startsWith("DefaultLED="))
+            line = "DefaultLED=31";
+        else if (line.startsWith("Usporadani="))
+            line = "Usporadani=3,1,2" + QString(",0").repeated(29);
+    }
+    EXPECT_EQ(set.lines(), expected);
+
+    DemoRun bad(Words("reader-interface set 5 CasRele=0"));
+    EXPECT_EQ(bad.code, ExitUsage);
+    EXPECT_NE(bad.errors().find("Chyba - CasRele (1-255)"), std::string::npos) << bad.errors();
+}
+
+TEST(DeviceCommands, ReaderInterfaceServiceTests) {
+    const struct {
+        const char* line;
+        int code;
+        const char* printed;
+    } cases[] = {
+        {"reader-interface test pins 5", ExitOk, "Výsledek testu OK"},
+        {"reader-interface test serial1 5", ExitOk, "OK"},
+        {"reader-interface test serial2 5", ExitOk, "OK"},
+        {"reader-interface test piezo 5", ExitOk, "OK"},
+        {"reader-interface test relay 5", ExitOk, nullptr},
+        {"reader-interface test restart 5", ExitOk, "OK"},
+        {"reader-interface test fuse 5", ExitUsage, nullptr},
+        {"reader-interface test pins", ExitUsage, nullptr},
+    };
+    for (const auto& c : cases) {
+        DemoRun run(Words(c.line));
+        EXPECT_EQ(run.code, c.code) << c.line << ": " << run.errors();
+        EXPECT_EQ(run.lines(), c.printed ? QStringList{QString::fromUtf8(c.printed)} : QStringList{})
+            << c.line;
+    }
+
+    // A check that finds a fault says which and fails, so that a script notices.
+    const std::shared_ptr<sim::Installation> demo = sim::demoInstallation();
+    auto& unit = dynamic_cast<sim::ReaderInterfaceFirmware&>(*demo->unit(5));
+    unit.pinFaults = {*sim::parsePinFault(QStringLiteral("short:7-4"))};
+    unit.serialLoopbackRS232 = false;
+    DemoRun pins(Words("reader-interface test pins 5"));
+    EXPECT_EQ(pins.code, ExitFailed);
+    EXPECT_EQ(pins.lines(), QStringList{QStringLiteral("Vývod 4 má zkrat na vývod 7")});
+    DemoRun serial(Words("reader-interface test serial2 5"));
+    EXPECT_EQ(serial.code, ExitFailed);
+    EXPECT_EQ(serial.lines(), QStringList{QStringLiteral("Chyba")});
+}
+
+TEST(DeviceCommands, ReaderInterfaceNameAndId) {
+    const std::shared_ptr<sim::Installation> demo = sim::demoInstallation();
+    DemoRun set(Words("reader-interface set 5 Popis=Zadni ID=6"));
+    EXPECT_EQ(set.code, ExitOk) << set.errors();
+    EXPECT_EQ(set.lines().mid(0, 2), (QStringList{"ID=6", "Popis=Zadni"}));
+    EXPECT_EQ(demo->unit(5), nullptr);
+    ASSERT_NE(demo->unit(6), nullptr);
+    EXPECT_EQ(demo->unit(6)->name(), "Zadni");
+}
+
 TEST(DeviceCommands, WriteNeedsAListAndWritesTheNamedUnits) {
     EXPECT_EQ(DemoRun(Words("write")).code, ExitUsage);
     QTemporaryDir dir;
     const QString list = dir.filePath("demo.seznam");
     ASSERT_EQ(DemoRun(Words("search --fast -o") << list).code, ExitOk);
-    DemoRun write(Words("write 14 5 --no-stop --list") << list);
+    DemoRun write(Words("write 14 5 9 --no-stop --list") << list);
     EXPECT_EQ(write.code, ExitFailed);
-    EXPECT_EQ(write.lines(), (QStringList{"14 Čtečka RT37: zapsáno", "5 Rozhraní čtečky: nezapsáno"}));
+    EXPECT_EQ(write.lines(), (QStringList{"14 Čtečka RT37: zapsáno", "5 Rozhraní čtečky: zapsáno",
+                                          "9 Čtečka Bluetooth: nezapsáno"}));
 }
 
 TEST(DeviceCommands, PasswordProtectedReaderPromptsOnlyOnATerminal) {

@@ -154,9 +154,12 @@ TEST_F(Demo, ReaderIdChangeByJumper) {
     search();
     const size_t i = indexOf(10); // the RFID reader has its jumper set
     ui.answers = {Answer::Yes};
+    const QStringList before = ctx.units.lines();
     ASSERT_TRUE(ChangeIdByJumper(ctx, i, 11, UnitRfidReader));
     EXPECT_EQ(ctx.bus.QueryUnitType(11), UnitRfidReader);
-    EXPECT_EQ(ctx.units.lines().last(), QStringLiteral("11 "));
+    // The entry moves with the unit; no second one appears.
+    EXPECT_EQ(ctx.units.lines().size(), before.size());
+    EXPECT_EQ(ctx.units.lines()[static_cast<qsizetype>(i)], QStringLiteral("11 Čtečka RFID"));
     EXPECT_EQ(ui.questions,
               QStringList{QStringLiteral("Nové ID úspěšně zavedeno\r\nChcete ho přidat do seznamu?")});
 

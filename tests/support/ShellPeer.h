@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include <optional>
 
 namespace vesk::test {
 
@@ -52,6 +53,8 @@ struct ScriptedUnit {
     // Short commands and type-4 messages: the messages to send back (after the receipt).
     std::function<std::vector<Bytes>(const Bytes& message)> onShort;
     std::function<std::vector<Bytes>(const Bytes& message)> onLogin;
+    // Type 1 requests the test answers itself; an empty optional leaves the request to the unit.
+    std::function<std::optional<std::vector<Bytes>>(const Bytes& message)> onRequest;
 };
 
 // A device context whose link is a scripted configurator on a virtual clock, with units on its bus.
@@ -132,6 +135,12 @@ private:
         }
         if (m[0] != 1)
             return;
+        if (u.onRequest)
+            if (const auto answers = u.onRequest(m)) {
+                for (const Bytes& a : *answers)
+                    send(u, a);
+                return;
+            }
         request(u, m);
     }
 

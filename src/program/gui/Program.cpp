@@ -26,6 +26,8 @@
 #include "sim/SimAdapterSource.h"
 #include "ui_TMainForm.h"
 #include "units/rt37/gui/TCteckaRT37Form.h"
+#include "readers/readerinterface/gui/TRozhraniCteckyForm.h"
+#include "readers/readerinterface/gui/TRozhraniCteckyServisForm.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -126,6 +128,24 @@ void Program::fillForScreenshots() {
             break;
         }
 
+    for (size_t i = 0; i < ctx.units.size(); ++i)
+        if (ctx.units[i].type == UnitReaderInterface) {
+            main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
+            main.VypisClick();
+            worker.waitUntilIdle();
+            if (auto* form = dynamic_cast<TRozhraniCteckyForm*>(main.unitWindow(UnitReaderInterface))) {
+                form->ReadButtonClick();
+                worker.waitUntilIdle();
+                TRozhraniCteckyServisForm& servis = form->servisForm();
+                servis.setUnitId(ctx.units[i].id);
+                servis.TestHWBtnClick();
+                servis.SerialTest1BtnClick();
+                servis.SerialTest2BtnClick();
+                worker.waitUntilIdle();
+            }
+            break;
+        }
+
     main.addForm().prepare(ctx.units.smallestFreeId(), UnitTypeRegistry::instance().addItems());
     PasswordRequest request;
     request.password = ctx.currentPassword;
@@ -157,8 +177,11 @@ bool Program::takeScreenshots(const QString& directory, QString* error) {
     QList<QWidget*> windows{&main, &main.addForm(), &main.interaction().progressForm(),
                             &main.interaction().credentialsForm(), main.aboutForm()};
     for (const UnitWindowRegistration& r : unitWindowRegistrations())
-        if (UnitWindow* w = main.unitWindow(r.type))
+        if (UnitWindow* w = main.unitWindow(r.type)) {
             windows << &w->widget();
+            for (QWidget* secondary : w->secondaryWindows())
+                windows << secondary;
+        }
     windows << &days << &mask << &sounds << &bluetoothSearch << hardwareSettings_;
     const bool saved = grabWindowsToPng(windows, directory, error);
     if (saved)

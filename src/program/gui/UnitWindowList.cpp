@@ -1,6 +1,7 @@
 #include "session/gui/UnitWindowRegistry.h"
 
 #include "link/UnitTypes.h"
+#include "readers/readerinterface/gui/TRozhraniCteckyForm.h"
 #include "units/rt37/gui/TCteckaRT37Form.h"
 
 namespace vesk {
@@ -8,6 +9,7 @@ namespace vesk {
 // The unit types that have a window: one line each.
 const std::vector<UnitWindowRegistration>& unitWindowRegistrations() {
     static const std::vector<UnitWindowRegistration> windows = {
+        unitWindow<TRozhraniCteckyForm>(UnitReaderInterface),
         unitWindow<TCteckaRT37Form>(UnitRT37),
     };
     return windows;

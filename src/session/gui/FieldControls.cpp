@@ -18,6 +18,16 @@ QWidget* controlOf(QWidget& form, const QString& name) {
     return name.isEmpty() ? nullptr : form.findChild<QWidget*>(name);
 }
 
+// The combo item that shows a stored value, -1 for none.
+int itemOfValue(const FieldSpec& f, int32_t stored) {
+    if (f.itemCodes.empty())
+        return stored;
+    for (size_t i = 0; i < f.itemCodes.size(); ++i)
+        if (f.itemCodes[i] == stored)
+            return static_cast<int>(i);
+    return -1;
+}
+
 } // namespace
 
 void applyFieldRange(QWidget& form, const FieldSpec& f) {
@@ -42,8 +52,9 @@ void showFieldValue(QWidget& form, const FieldSpec& f, int32_t stored) {
     } else if (auto* real = qobject_cast<TFloatRangeEdit*>(control)) {
         real->setIntValue(stored);
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        if (stored >= 0 && stored < combo->count()) {
-            combo->setCurrentIndex(stored);
+        const int item = itemOfValue(f, stored);
+        if (item >= 0 && item < combo->count()) {
+            combo->setCurrentIndex(item);
         } else {
             combo->setCurrentIndex(-1);
             combo->setEditText(shownText(f, stored));
@@ -74,7 +85,9 @@ std::optional<int32_t> takeFieldValue(QWidget& form, const FieldSpec& f, Interac
         // An editable box keeps its index while the user types over the item; the text decides.
         const int index = combo->currentIndex();
         if (index >= 0 && combo->itemText(index) == combo->currentText())
-            return index;
+            return f.itemCodes.empty()                               ? index
+                   : static_cast<size_t>(index) < f.itemCodes.size() ? f.itemCodes[static_cast<size_t>(index)]
+                                                                     : current;
         text = combo->currentText();
     } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
         text = line->text();

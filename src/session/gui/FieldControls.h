@@ -14,8 +14,8 @@ class Interaction;
 // A unit window's controls driven by its type's field table: each number field names its control
 // (objectName), and the window takes its ranges, shows the record and takes it back through the
 // table's checks. Range edits get the field's range, scale and form; a combo box shows items by
-// index and other values as typed text; a field with bits is a row of check boxes. Custom fields
-// and fields without a control are left to the window.
+// index (or by their codes) and other values as typed text; a field with bits is a row of check
+// boxes. Custom fields and fields without a control are left to the window.
 
 // Sets the range edits' ranges, decimals and hexadecimal form from their fields.
 void applyFieldRange(QWidget& form, const FieldSpec& field);

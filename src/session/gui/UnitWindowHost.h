@@ -38,6 +38,11 @@ public:
     // Runs `work` on the GUI thread once no operation runs (at once when none does): for changes
     // of the unit list and other state that operations use.
     virtual void whenIdle(Done work) = 0;
+
+    // The sound chooser shown modally over the sound field `field`, preset with `current`: the
+    // chosen number, nothing on Cancel. (The chooser belongs to a layer the unit windows do not
+    // see.)
+    virtual std::optional<int> chooseSound(QWidget* field, int current) = 0;
 };
 
 } // namespace vesk

@@ -21,6 +21,9 @@ public:
     // Fills the controls from the unit at `index` of the list (its record, ID and list line in the
     // heading). The main window then shows the window.
     virtual void showUnit(size_t index) = 0;
+    // The windows this one opens itself (a service window), for the screenshots; created here
+    // when they do not exist yet.
+    virtual std::vector<QWidget*> secondaryWindows() { return {}; }
 };
 
 // How a unit type's window plugs in: one entry per type code.

@@ -287,6 +287,10 @@ void TMainForm::whenIdle(Done work) {
     worker_->whenIdle(std::move(work));
 }
 
+std::optional<int> TMainForm::chooseSound(QWidget* field, int current) {
+    return TVyberZvukuForm::choose(field, current);
+}
+
 void TMainForm::runShellOperation(bool (*operation)(DeviceContext&)) {
     runOperation(
         this,

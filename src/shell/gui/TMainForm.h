@@ -76,6 +76,7 @@ public:
     void runOperation(QWidget* window, DeviceWork work, Done done = {}) override;
     bool operationRunning() const override;
     void whenIdle(Done work) override;
+    std::optional<int> chooseSound(QWidget* field, int current) override;
     // Hides every unit window (their units are gone from the list).
     void hideUnitWindows();
 

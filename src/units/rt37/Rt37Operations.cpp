@@ -1,11 +1,12 @@
 #include "units/rt37/Rt37Operations.h"
 
+#include "link/AdapterKinds.h"
 #include "session/BlockTransfer.h"
 #include "session/DeviceContext.h"
-#include "unitlist/UnitTypeRegistry.h"
-#include "link/AdapterKinds.h"
-#include "units/rt37/Rt37Codec.h"
 #include "session/PrepareUnit.h"
+#include "session/UnitIdChange.h"
+#include "unitlist/UnitTypeRegistry.h"
+#include "units/rt37/Rt37Codec.h"
 
 #include <memory>
 
@@ -98,22 +99,6 @@ bool ReadRt37(DeviceContext& ctx, size_t index, TCteckaRT37& out) {
 }
 
 namespace {
-// An image with another ID moves the unit there; a unit already answering at that ID would end up
-// sharing it, and neither could be reached any more.
-bool newIdFree(DeviceContext& ctx, int newId) {
-    const int answered = ctx.bus.QueryUnitType(newId);
-    if (answered == BusNoAnswer)
-        return true;
-    ctx.ui.progress().hide();
-    if (answered == BusShortOnLineD)
-        ctx.ui.showError(QStringLiteral("Zkrat na lince D"));
-    else if (answered == BusNotReady)
-        ctx.ui.showError(LinkFailureText());
-    else
-        ctx.ui.showError(QStringLiteral("Zařízení s číslem %1 existuje v systému").arg(newId));
-    return false;
-}
-
 // Prepares the unit answering at oldId, writes the record's image with the unit record's ID and
 // restarts the unit there. The window's write owns the progress window; in the write-all action a
 // hidden progress window is the user's Stop, so what the preparation hides on a failure is shown
@@ -141,13 +126,9 @@ bool writeRecord(DeviceContext& ctx, UnitList& units, size_t index, int oldId, b
     units[index].password = password;
     if (!inBatch)
         progress.setCaption(QStringLiteral("Zapisuji zařízení"));
-    const int newId = units[index].id;
-    if (newId != oldId && !newIdFree(ctx, newId)) {
-        // Nothing was written: the record names the ID the unit still answers at.
-        units[index].id = oldId;
-        ctx.unitListChanged();
+    if (!NewIdIsFree(ctx, units, index, oldId))
         return false;
-    }
+    const int newId = units[index].id;
     const int confirmed = writeImage(ctx, oldId, newId, *record);
     if (!inBatch)
         progress.hide();

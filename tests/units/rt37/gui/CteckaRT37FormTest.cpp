@@ -343,7 +343,7 @@ TEST(TCteckaRT37Form, WriteAndReadBackOnTheDemoInstallation) {
 }
 
 // "HW-ID" on the demo bus: the RT37 with its programming jumper set takes the ID of IDEdit, the user
-// adds it to the list, and "Změnit" follows.
+// takes it into the list, and "Změnit" follows.
 TEST(TCteckaRT37Form, HwIdMovesTheUnitWithItsJumperSet) {
     Rt37Window w;
     auto source = sim::makeDemoAdapterSource(w.clock);
@@ -371,9 +371,9 @@ TEST(TCteckaRT37Form, HwIdMovesTheUnitWithItsJumperSet) {
               QStringList{QStringLiteral("Nové ID úspěšně zavedeno\r\nChcete ho přidat do seznamu?")});
     ASSERT_NE(installation.unit(16), nullptr);
     EXPECT_EQ(installation.unit(14), nullptr);
-    EXPECT_EQ(w.units[0].id, 16); // "Změnit" took the window's ID
-    EXPECT_EQ(w.units.size(), 2u);
-    EXPECT_EQ(w.units[1].id, 16);
+    EXPECT_EQ(w.units[0].id, 16); // the entry moved with the unit
+    EXPECT_EQ(w.units.size(), 1u);
+    EXPECT_TRUE(w.form->changed()); // and "Změnit" followed
 }
 
 } // namespace
