@@ -1,6 +1,7 @@
 #include "program/UnitTypeList.h"
 
 #include "controllers/ControllerRegistration.h"
+#include "controllers/ardel1/ArdelV1UnitType.h"
 #include "unitlist/UnitTypeRegistry.h"
 #include "units/rt37/Rt37UnitType.h"
 
@@ -10,6 +11,7 @@ namespace vesk {
 
 void RegisterUnitTypes(UnitTypeRegistry& registry) {
     RegisterControllers(registry);
+    RegisterArdelV1(registry);
     RegisterRt37(registry);
 }
 
