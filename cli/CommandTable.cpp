@@ -10,7 +10,7 @@ using Group = std::span<const Command> (*)();
 // Add a command group here: the shared ones, then one per unit type.
 constexpr Group kGroups[] = {
     AdapterCommands,  UnitCommands, DeviceCommands,    CodeTableCommands, V1Commands,   SeznamCommands,
-    FirmwareCommands, LineCommands, BluetoothCommands, Ardel2015Commands, Rt37Commands,
+    FirmwareCommands, LineCommands, BluetoothCommands, Ardel2015Commands, Rt37Commands, Ardel1Commands,
 };
 } // namespace
 
