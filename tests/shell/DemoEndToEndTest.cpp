@@ -1,14 +1,14 @@
-#include "support/DemoConfiguratorFixture.h"
+#include "controllers/ControllerAccess.h"
+#include "link/UnitTypes.h"
 #include "session/BlockTransfer.h"
 #include "session/Login.h"
-#include "shell/ShellOperations.h"
+#include "session/PrepareUnit.h"
 #include "session/UnitIdChange.h"
-#include "link/UnitTypes.h"
+#include "shell/ShellOperations.h"
 #include "sim/Installation.h"
+#include "support/DemoConfiguratorFixture.h"
 #include "support/QtPrint.h"
 #include "units/rt37/Rt37Operations.h"
-#include "controllers/ControllerAccess.h"
-#include "session/PrepareUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -269,7 +269,7 @@ TEST_F(Demo, SilentUnitIsReportedNotDone) {
     EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Zařízení s číslem 14 neodpovídá")});
 }
 
-TEST_F(Demo, WriteAllWritesTheRt37AndTellsWhatItCouldNot) {
+TEST_F(Demo, WriteAllWritesTheRt37AndTheControllerAndTellsWhatItCouldNot) {
     search();
     const size_t rt37 = indexOf(14);
     TCteckaRT37 record;
@@ -282,7 +282,7 @@ TEST_F(Demo, WriteAllWritesTheRt37AndTellsWhatItCouldNot) {
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_FALSE(outcomes[0].done);
     EXPECT_TRUE(outcomes[1].done);
-    EXPECT_FALSE(outcomes[2].done);
+    EXPECT_TRUE(outcomes[2].done) << ui.messageTexts().join('\n').toStdString();
     EXPECT_EQ(simUnit(14).eeprom()[1], 1);
     EXPECT_TRUE(ui.messageTexts().contains(QStringLiteral(
         "Zařízení 5 (Rozhraní čtečky): zápis tohoto typu zatím není k dispozici, zařízení nebylo zapsáno.")));
@@ -342,12 +342,12 @@ TEST_F(DemoV1Port, SearchListsTheOneController) {
     EXPECT_TRUE(done);
     EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
 
-    // Its configuration cannot be read into the record yet: said so, not done.
+    // With the configuration asked for, the record gets the controller's settings.
     ctx.options.config = true;
-    EXPECT_FALSE(StepSearchAndRead(ctx));
-    EXPECT_EQ(
-        ui.messageTexts(),
-        QStringList{QStringLiteral("Zařízení 1: čtení konfigurace zatím není k dispozici, nebylo načteno.")});
+    EXPECT_TRUE(StepSearchAndRead(ctx)) << ui.messageTexts().join('\n').toStdString();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
+    EXPECT_EQ(ctx.units[0].config.DevID, ctx.units[0].id);
+    EXPECT_EQ(ctx.units[0].config.CasZamku, 30);
 }
 
 TEST_F(DemoV1Port, EndOfConfigurationAndSuperModeOverThePort) {
