@@ -22,6 +22,7 @@ struct ReaderImages : test::ShellFixture {
         ShellFixture::SetUp();
         unit.id = kReaderUnit;
         attach(unit);
+        ui.progress().show(); // as the operations that read show it: hiding it is the user's Stop
         for (size_t i = 0; i < eeprom.size(); ++i)
             eeprom[i] = static_cast<uint8_t>(i * 3);
         eeprom[0] = kReaderUnit;

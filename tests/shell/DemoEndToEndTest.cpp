@@ -1,5 +1,6 @@
 #include "controllers/ControllerAccess.h"
 #include "link/UnitTypes.h"
+#include "readers/readerinterface/RozhraniCtecky.h"
 #include "session/BlockTransfer.h"
 #include "session/Login.h"
 #include "session/PrepareUnit.h"
@@ -84,8 +85,12 @@ TEST_F(Demo, SearchAndReadTellsWhatWasNotRead) {
     EXPECT_FALSE(FastSearchAndRead(ctx)); // the types whose reading is not plugged in are not read
     ASSERT_EQ(ctx.units.size(), 8u);
     EXPECT_NE(ctx.units[indexOf(14)].settingsAs<TCteckaRT37>(), nullptr);
+    const auto* readerInterface = ctx.units[indexOf(5)].settingsAs<TRozhraniCtecky>();
+    ASSERT_NE(readerInterface, nullptr);
+    EXPECT_EQ(readerInterface->Popis, QStringLiteral("Rozhrani ctecky"));
+    EXPECT_FALSE(ui.messageTexts().join('|').contains(QStringLiteral("Zařízení 5 ")));
     EXPECT_TRUE(ui.messageTexts().contains(QStringLiteral(
-        "Zařízení 5 (Rozhraní čtečky): čtení tohoto typu zatím není k dispozici, data nebyla načtena.")));
+        "Zařízení 7 (Čtečka PN512): čtení tohoto typu zatím není k dispozici, data nebyla načtena.")));
 }
 
 TEST_F(Demo, Rt37ReadChangeWriteReadBack) {
@@ -269,23 +274,26 @@ TEST_F(Demo, SilentUnitIsReportedNotDone) {
     EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Zařízení s číslem 14 neodpovídá")});
 }
 
-TEST_F(Demo, WriteAllWritesTheRt37AndTheControllerAndTellsWhatItCouldNot) {
+TEST_F(Demo, WriteAllWritesTheBuiltTypes) {
     search();
     const size_t rt37 = indexOf(14);
     TCteckaRT37 record;
     record.TargetID = 1;
     ctx.units[rt37].settings = std::make_unique<TCteckaRT37>(record);
+    auto readerInterface = std::make_unique<TRozhraniCtecky>();
+    readerInterface->TargetID = 3;
+    ctx.units[indexOf(5)].settings = std::move(readerInterface);
     ctx.options.stopOnError = false;
     ctx.options.cards = false;
     const std::vector<size_t> which{indexOf(5), rt37, indexOf(2)};
     const auto outcomes = WriteUnits(ctx, which);
     ASSERT_EQ(outcomes.size(), 3u);
-    EXPECT_FALSE(outcomes[0].done);
+    EXPECT_TRUE(outcomes[0].done);
     EXPECT_TRUE(outcomes[1].done);
     EXPECT_TRUE(outcomes[2].done) << ui.messageTexts().join('\n').toStdString();
+    EXPECT_EQ(simUnit(5).eeprom()[1], 3);
     EXPECT_EQ(simUnit(14).eeprom()[1], 1);
-    EXPECT_TRUE(ui.messageTexts().contains(QStringLiteral(
-        "Zařízení 5 (Rozhraní čtečky): zápis tohoto typu zatím není k dispozici, zařízení nebylo zapsáno.")));
+    EXPECT_EQ(ui.messageTexts(), QStringList{});
 }
 
 TEST_F(Demo, StopDuringAFlashReadKeepsTheBlocksRead) {

@@ -117,18 +117,6 @@ void Program::fillForScreenshots() {
     }
 
     for (size_t i = 0; i < ctx.units.size(); ++i)
-        if (ctx.units[i].type == UnitRT37) {
-            main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
-            main.VypisClick();
-            worker.waitUntilIdle();
-            if (auto* rt37 = dynamic_cast<TCteckaRT37Form*>(main.unitWindow(UnitRT37))) {
-                rt37->ReadButtonClick();
-                worker.waitUntilIdle();
-            }
-            break;
-        }
-
-    for (size_t i = 0; i < ctx.units.size(); ++i)
         if (ctx.units[i].type == UnitReaderInterface) {
             main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
             main.VypisClick();
@@ -141,6 +129,19 @@ void Program::fillForScreenshots() {
                 servis.TestHWBtnClick();
                 servis.SerialTest1BtnClick();
                 servis.SerialTest2BtnClick();
+                worker.waitUntilIdle();
+            }
+            break;
+        }
+
+    // The RT37 window is opened last: it is the one the main window pictures with.
+    for (size_t i = 0; i < ctx.units.size(); ++i)
+        if (ctx.units[i].type == UnitRT37) {
+            main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
+            main.VypisClick();
+            worker.waitUntilIdle();
+            if (auto* rt37 = dynamic_cast<TCteckaRT37Form*>(main.unitWindow(UnitRT37))) {
+                rt37->ReadButtonClick();
                 worker.waitUntilIdle();
             }
             break;

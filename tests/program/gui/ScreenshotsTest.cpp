@@ -43,9 +43,9 @@ TEST(Program, ScreenshotsOfEveryWindowOnTheDemoInstallation) {
         ASSERT_NE(main.unitWindow(UnitRT37), nullptr);
         EXPECT_TRUE(main.unitWindow(UnitRT37)->widget().isVisible());
     }
-    for (const char* name :
-         {"TMainForm", "TAddForm", "TProgressForm", "TVlastnostiForm", "TAboutForm", "TCteckaRT37Form",
-          "TVyberDnuForm", "TMaskaForm", "TVyberZvukuForm", "TBTWaitForm"}) {
+    for (const char* name : {"TMainForm", "TAddForm", "TProgressForm", "TVlastnostiForm", "TAboutForm",
+                             "TCteckaRT37Form", "TRozhraniCteckyForm", "TRozhraniCteckyServisForm",
+                             "TVyberDnuForm", "TMaskaForm", "TVyberZvukuForm", "TBTWaitForm"}) {
         const QString file = dir.filePath(QString::fromLatin1(name) + ".png");
         ASSERT_TRUE(QFileInfo::exists(file)) << name;
         const QImage picture(file);
