@@ -293,7 +293,9 @@ TEST_F(Demo, WriteAllWritesTheBuiltTypes) {
     EXPECT_TRUE(outcomes[2].done) << ui.messageTexts().join('\n').toStdString();
     EXPECT_EQ(simUnit(5).eeprom()[1], 3);
     EXPECT_EQ(simUnit(14).eeprom()[1], 1);
-    EXPECT_EQ(ui.messageTexts(), QStringList{});
+    // The controller's settings were never read: nothing of them is sent, and the user is told.
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{QStringLiteral("Zařízení 2: Nic nebylo zapsáno: konfigurace nebyla načtena ani potvrzena.")});
 }
 
 TEST_F(Demo, StopDuringAFlashReadKeepsTheBlocksRead) {
