@@ -15,6 +15,19 @@ namespace {
 const QString kUsage = QStringLiteral("Použití: veskctl codetable new|show|default SOUBOR\n"
                                       "        veskctl codetable read|write ID SOUBOR");
 
+// The table of a ".CodeTable" file; a file longer than a table is used with a warning first.
+bool openTable(Session& s, const QString& path, CodeTable& table) {
+    QString error;
+    QString notice;
+    if (!OpenControllerCodeTable(path, table, &error, &notice)) {
+        s.printError(error);
+        return false;
+    }
+    if (!notice.isEmpty())
+        s.printError(notice);
+    return true;
+}
+
 // The caller has asked whether an existing file may be replaced.
 bool saveTable(Session& s, const QString& path, const CodeTable& table) {
     QString error;
@@ -34,11 +47,8 @@ int newTable(Session& s, const QString& path) {
 
 int showTable(Session& s, const QString& path) {
     CodeTable table{};
-    QString error;
-    if (!OpenControllerCodeTable(path, table, &error)) {
-        s.printError(error);
+    if (!openTable(s, path, table))
         return ExitFailed;
-    }
     s.print(CodeTableToText(table));
     return ExitOk;
 }
@@ -81,13 +91,8 @@ std::optional<size_t> controllerRecord(Session& s, int id) {
         UnitList found;
         record = found.appendFoundUnit(id, type);
     }
-    if (!o.codeTablePath.isEmpty()) {
-        QString error;
-        if (!OpenControllerCodeTable(o.codeTablePath, record->codeTable, &error)) {
-            s.printError(error);
-            return std::nullopt;
-        }
-    }
+    if (!o.codeTablePath.isEmpty() && !openTable(s, o.codeTablePath, record->codeTable))
+        return std::nullopt;
     std::optional<QString> password;
     if (!GivenPassword(s, password))
         return std::nullopt;
@@ -114,11 +119,8 @@ int transfer(Session& s, const QString& idText, const QString& path, bool write)
     const int id = *parsedId;
     CodeTable table{};
     if (write) {
-        QString error;
-        if (!OpenControllerCodeTable(path, table, &error)) {
-            s.printError(error);
+        if (!openTable(s, path, table))
             return ExitFailed;
-        }
     } else if (!ConfirmOverwrite(s, path)) {
         return ExitFailed;
     }

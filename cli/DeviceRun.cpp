@@ -30,10 +30,13 @@ bool PrepareDeviceRun(Session& s) {
         ctx.currentPassword = *password;
     if (!o.codeTablePath.isEmpty()) {
         QString error;
-        if (!LoadCodeTableFile(o.codeTablePath, ctx.currentCodeTable, &error)) {
+        QString notice;
+        if (!LoadCodeTableFile(o.codeTablePath, ctx.currentCodeTable, &error, &notice)) {
             s.printError(error);
             return false;
         }
+        if (!notice.isEmpty())
+            s.printError(notice);
     }
     if (!o.listPath.isEmpty() && loadUnitList(ctx.units, o.listPath, ctx.ui) != FileOutcome::Done)
         return false;

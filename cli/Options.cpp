@@ -137,6 +137,11 @@ bool ParseOptions(const QStringList& args, Options& options, QString& error) {
             if (!takeValue(args, i, QStringLiteral("--target"), value, error))
                 return false;
             options.arguments << QStringLiteral("--target=") + value;
+        } else if (isOption(arg, QStringLiteral("--mode"))) {
+            // The card import's mode: it goes to the command with its arguments.
+            if (!takeValue(args, i, QStringLiteral("--mode"), value, error))
+                return false;
+            options.arguments << QStringLiteral("--mode=") + value;
         } else if (arg == QLatin1String("--")) {
             for (++i; i < args.size(); ++i)
                 addWord(options, args[i]);

@@ -35,6 +35,11 @@ function(vesk_add_test name)
         return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
+    if(VESK_UNITY_TESTS)
+        # Test files share most of their headers and test-macro instantiations: compiled a few
+        # to a unit, a clean build of the tests takes a fraction of the time.
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     # Fixtures are found by absolute path: __FILE__ may be relative under ccache.

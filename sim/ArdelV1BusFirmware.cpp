@@ -15,6 +15,11 @@ constexpr uint8_t kCodedBit = 0x04;
 constexpr uint8_t kRemoteAccessBit = 0x40;
 constexpr int kAccessShift = 4;
 
+// The last presented medium: a short command of its own, answered by a type-3 message.
+constexpr uint8_t kShortLastMedium = 14;
+constexpr uint8_t kLastMediumPlain = 0;
+constexpr uint8_t kLastMediumEnciphered = 4;
+
 constexpr size_t kPiece = 16;  // the configuration block travels in 16-byte pieces
 constexpr size_t kRecord = 32; // cards and access records
 
@@ -93,6 +98,10 @@ std::optional<uint32_t> ArdelV1BusFirmware::cardCount() const {
 
 bool ArdelV1BusFirmware::handleShortCommand(uint8_t command, uint8_t value, const MessageView& m,
                                             UnitPort& port) {
+    if (command == kShortLastMedium) {
+        lastMedium(m, port);
+        return true;
+    }
     if (command != kShortMemorySize)
         return UnitFirmware::handleShortCommand(command, value, m, port);
     // The card memory: 32 bytes per card slot, so that the PC's capacity (size / 32) is the
@@ -102,6 +111,27 @@ bool ArdelV1BusFirmware::handleShortCommand(uint8_t command, uint8_t value, cons
     sendMessage(port, makeMessage(MsgValue, m.src(), static_cast<uint8_t>(id()), 0, command, data),
                 timing_.turnaround + 1);
     return true;
+}
+
+// [3, U, src, 7, 0, 14, 0] → [3, src, ID, 24, 0, 14, status, kind, 15 identifier bytes]. Status 0
+// with the 16 bytes plain; after an enciphered login status 4 with them enciphered with the login
+// key (48 steps). Only with the cards level held: otherwise status 1 and nothing presented.
+void ArdelV1BusFirmware::lastMedium(const MessageView& m, UnitPort& port) {
+    Bytes body(16, 0);
+    body[0] = controller_->lastKind;
+    std::copy(controller_->lastId.begin(), controller_->lastId.end(), body.begin() + 1);
+    uint8_t status = kLastMediumPlain;
+    if (level() < 3) {
+        status = 1;
+        std::fill(body.begin(), body.end(), 0xFF);
+    } else if (coded() && loginKey()) {
+        EncipherBlock(codeTable(), *loginKey(), body, kThreePassSteps16);
+        status = kLastMediumEnciphered;
+    }
+    Bytes data{status};
+    data.insert(data.end(), body.begin(), body.end());
+    sendMessage(port, makeMessage(MsgShort, m.src(), static_cast<uint8_t>(id()), 0, kShortLastMedium, data),
+                timing_.turnaround + 1);
 }
 
 bool ArdelV1BusFirmware::handleRequest(const MessageView& m, UnitPort& port) {

@@ -46,6 +46,7 @@ private:
     bool readCoded(const MessageView& m, UnitPort& port);
     bool writeCoded(const MessageView& m, UnitPort& port);
     void doorCommand(const MessageView& m, UnitPort& port);
+    void lastMedium(const MessageView& m, UnitPort& port);
 
     std::shared_ptr<ArdelV1Controller> controller_;
 };

@@ -25,11 +25,14 @@ uint32_t step(uint32_t h, char16_t c) {
 }
 
 // Names differ mostly in their last digits; mixing spreads that over the low bits, which pick the
-// slot.
+// slot. The whole of MurmurHash3's finaliser: without its second round the low bits of a table of
+// a million slots depend on too few bits of the sum, and the keys of a full controller cluster.
 uint32_t finish(uint32_t h) {
     h ^= h >> 16;
     h *= 0x85EBCA6Bu;
     h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
     return h;
 }
 

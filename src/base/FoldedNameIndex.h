@@ -3,7 +3,9 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vesk {
@@ -45,6 +47,14 @@ public:
         return at;
     }
 
+    // Indexes an empty index's names at once from their (hash, position) pairs in position order.
+    // They go in grouped by the part of the table they fall in, so that a section of a million
+    // keys costs a few passes over memory instead of a cache miss a name. A name that an earlier
+    // position already has is left out; those are returned as (position, earlier position), in
+    // position order.
+    template <class SameName>
+    std::vector<std::pair<int, int>> build(const std::vector<std::pair<uint32_t, int>>& names, SameName same);
+
     // Room for that many names without growing.
     void reserve(size_t names);
 
@@ -65,5 +75,49 @@ private:
     std::vector<Slot> slots_; // a power of two long, at most half full
     size_t count_ = 0;
 };
+
+template <class SameName>
+std::vector<std::pair<int, int>> FoldedNameIndex::build(const std::vector<std::pair<uint32_t, int>>& names,
+                                                        SameName same) {
+    clear();
+    reserve(names.size());
+    std::vector<std::pair<int, int>> later;
+    if (names.empty())
+        return later;
+    // A counting sort by the top bits of the home slot; stable, so equal names stay in position
+    // order and the first of them is the one kept.
+    size_t slotBits = 0;
+    while ((size_t{1} << slotBits) < slots_.size())
+        ++slotBits;
+    const size_t groupBits = std::min<size_t>(slotBits, 12);
+    const size_t shift = slotBits - groupBits;
+    std::vector<uint32_t> start((size_t{1} << groupBits) + 1, 0);
+    for (const auto& name : names)
+        ++start[((name.first & mask()) >> shift) + 1];
+    for (size_t g = 1; g < start.size(); ++g)
+        start[g] += start[g - 1];
+    std::vector<uint32_t> order(names.size());
+    for (uint32_t i = 0; i < names.size(); ++i)
+        order[start[(names[i].first & mask()) >> shift]++] = i;
+
+    for (const uint32_t k : order) {
+        const auto [hash, position] = names[k];
+        size_t i = hash & mask();
+        int earlier = -1;
+        for (; slots_[i].position >= 0; i = (i + 1) & mask())
+            if (slots_[i].hash == hash && same(slots_[i].position, position)) {
+                earlier = slots_[i].position;
+                break;
+            }
+        if (earlier >= 0) {
+            later.emplace_back(position, earlier);
+            continue;
+        }
+        slots_[i] = {hash, position};
+        ++count_;
+    }
+    std::sort(later.begin(), later.end());
+    return later;
+}
 
 } // namespace vesk

@@ -85,6 +85,9 @@ void IniFile::parse(const QByteArray& whole) {
         if (eol < n && p[eol] == '\r' && pos < n && p[pos] == '\n')
             ++pos;
     }
+    // The first occurrence of a key wins, as in the settings files' readers.
+    for (const Section& s : sections_)
+        indexWritten(s, true);
 }
 
 void IniFile::parseLine(QByteArrayView text, qsizetype begin, qsizetype end, Section*& current) {
@@ -104,8 +107,16 @@ void IniFile::parseLine(QByteArrayView text, qsizetype begin, qsizetype end, Sec
         return sliceAt(base + (part.data() - raw.data()), part.size());
     };
     if (line.startsWith('[') && line.endsWith(']') && line.size() >= 2) {
-        current = &sectionFor(decodeUtf8KeepingBytes(trimmed(line.sliced(1, line.size() - 2))));
-        reserveKeys(*current, linesOfSection(text.sliced(end)));
+        const QString name = decodeUtf8KeepingBytes(trimmed(line.sliced(1, line.size() - 2)));
+        // The unnamed section is that of the keys before the first header, and it is written
+        // without one: made by an empty header and left without keys, it would not come back
+        // from a save. Like the keys before any header, it is made when its first line comes.
+        if (name.isEmpty() && !findSection(name)) {
+            current = nullptr;
+            return;
+        }
+        current = &sectionFor(name);
+        current->entries.reserve(current->entries.size() + linesOfSection(text.sliced(end)));
         return;
     }
     if (!current)
@@ -114,12 +125,67 @@ void IniFile::parseLine(QByteArrayView text, qsizetype begin, qsizetype end, Sec
         current->entries.push_back({{}, sliceOf(line), true});
         return;
     }
+    // Indexed once the whole text is read (indexParsedKeys).
     const qsizetype eq = line.indexOf('=');
-    const int next = static_cast<int>(current->entries.size());
-    if (indexKey(*current, sliceOf(eq < 0 ? line : trimmed(line.first(eq)))) != next)
-        return; // the first occurrence wins, as in the settings files' readers
-    if (eq >= 0)
-        current->entries.back().value = sliceOf(trimmed(line.sliced(eq + 1)));
+    current->entries.push_back({sliceOf(eq < 0 ? line : trimmed(line.first(eq))),
+                                eq < 0 ? Slice{} : sliceOf(trimmed(line.sliced(eq + 1))), false});
+}
+
+void IniFile::indexWritten(const Section& s, bool keepFirstValue) const {
+    if (s.indexed >= s.entries.size())
+        return;
+    const auto same = [&](int a, int b) {
+        return FoldedNameIndex::equal(bytes(s.entries[static_cast<size_t>(a)].key),
+                                      bytes(s.entries[static_cast<size_t>(b)].key));
+    };
+    size_t kept = s.indexed;
+    if (s.indexed == 0 || s.entries.size() - s.indexed > s.indexed) {
+        // Most of the section is new: index it all at once.
+        std::vector<std::pair<uint32_t, int>> names;
+        names.reserve(s.entries.size());
+        for (size_t i = 0; i < s.entries.size(); ++i)
+            if (!s.entries[i].comment)
+                names.emplace_back(FoldedNameIndex::hash(bytes(s.entries[i].key)), static_cast<int>(i));
+        const std::vector<std::pair<int, int>> repeated = s.index.build(names, same);
+        s.indexed = s.entries.size();
+        if (repeated.empty())
+            return;
+        std::vector<bool> drop(s.entries.size(), false);
+        for (const auto& [at, first] : repeated) {
+            drop[static_cast<size_t>(at)] = true;
+            if (!keepFirstValue)
+                s.entries[static_cast<size_t>(first)].value = s.entries[static_cast<size_t>(at)].value;
+        }
+        kept = 0;
+        for (size_t i = 0; i < s.entries.size(); ++i)
+            if (!drop[i])
+                s.entries[kept++] = s.entries[i];
+        s.entries.resize(kept);
+        names.clear(); // positions moved: index the kept entries afresh
+        for (size_t i = 0; i < s.entries.size(); ++i)
+            if (!s.entries[i].comment)
+                names.emplace_back(FoldedNameIndex::hash(bytes(s.entries[i].key)), static_cast<int>(i));
+        s.index.build(names, same);
+        s.indexed = s.entries.size();
+        return;
+    }
+    // A few new keys: each into the index, moved down over the repeated ones dropped before it.
+    for (size_t i = s.indexed; i < s.entries.size(); ++i) {
+        s.entries[kept] = s.entries[i];
+        const Entry& e = s.entries[kept];
+        if (!e.comment) {
+            const int at = s.index.insert(FoldedNameIndex::hash(bytes(e.key)), static_cast<int>(kept),
+                                          [&](int j) { return same(j, static_cast<int>(kept)); });
+            if (at != static_cast<int>(kept)) {
+                if (!keepFirstValue)
+                    s.entries[static_cast<size_t>(at)].value = e.value;
+                continue;
+            }
+        }
+        ++kept;
+    }
+    s.entries.resize(kept);
+    s.indexed = kept;
 }
 
 QByteArray IniFile::serialize(LineEnding lineEnding) const {
@@ -127,6 +193,7 @@ QByteArray IniFile::serialize(LineEnding lineEnding) const {
     std::vector<QByteArray> names;
     qsizetype size = 0;
     for (const Section& s : sections_) {
+        indexWritten(s);
         names.push_back(encodeUtf8KeepingBytes(s.name));
         size += names.back().size() + 2 + 2 * eol.size();
         for (const Entry& e : s.entries)
@@ -208,6 +275,7 @@ IniFile::Section& IniFile::sectionFor(const QString& name) {
 }
 
 template <class Name> int IniFile::findKey(const Section& s, Name key) const {
+    indexWritten(s);
     if (s.nextGuess < s.entries.size()) {
         const Entry& e = s.entries[s.nextGuess];
         if (!e.comment && FoldedNameIndex::equal(bytes(e.key), key))
@@ -221,20 +289,11 @@ template <class Name> int IniFile::findKey(const Section& s, Name key) const {
     return at;
 }
 
-int IniFile::indexKey(Section& s, Slice key) {
-    const int next = static_cast<int>(s.entries.size());
-    const QByteArrayView name = bytes(key);
-    const int at = s.index.insert(FoldedNameIndex::hash(name), next, [&](int i) {
-        return FoldedNameIndex::equal(bytes(s.entries[static_cast<size_t>(i)].key), name);
-    });
-    if (at == next)
-        s.entries.push_back({key, {}, false});
-    return at;
-}
-
 void IniFile::reserveKeys(Section& s, size_t keys) {
     s.entries.reserve(s.entries.size() + keys);
-    s.index.reserve(s.entries.size() + keys);
+    // Keys written to an unindexed section are indexed in one go later, at their final count.
+    if (s.indexed > 0)
+        s.index.reserve(s.entries.size() + keys);
 }
 
 void IniFile::reserveKeys(const QString& section, qsizetype keys) {
@@ -270,6 +329,7 @@ QStringList IniFile::keysMissingFrom(const QString& section, const IniFile& othe
     if (!s)
         return out;
     const Section* o = other.findSection(section);
+    indexWritten(*s);
     for (const Entry& e : s->entries) {
         if (e.comment)
             continue;
@@ -282,10 +342,12 @@ QStringList IniFile::keysMissingFrom(const QString& section, const IniFile& othe
 
 QStringList IniFile::keys(const QString& section) const {
     QStringList out;
-    if (const Section* s = findSection(section))
+    if (const Section* s = findSection(section)) {
+        indexWritten(*s);
         for (const Entry& e : s->entries)
             if (!e.comment)
                 out << decodeUtf8KeepingBytes(bytes(e.key));
+    }
     return out;
 }
 
@@ -309,17 +371,10 @@ void IniFile::deleteKey(const QString& section, const QString& key) {
     const int at = findKey(s, QStringView(key));
     if (at < 0)
         return;
-    std::vector<Entry> entries = std::move(s.entries);
-    entries.erase(entries.begin() + at);
-    s.entries.clear();
-    s.index.clear();
+    s.entries.erase(s.entries.begin() + at);
+    s.index.clear(); // positions moved: indexed afresh when next read
+    s.indexed = 0;
     s.nextGuess = 0;
-    for (const Entry& e : entries) {
-        if (e.comment)
-            s.entries.push_back(e);
-        else if (indexKey(s, e.key) == static_cast<int>(s.entries.size()) - 1)
-            s.entries.back().value = e.value;
-    }
 }
 
 void IniFile::clear() {
@@ -404,12 +459,15 @@ IniFile::Section* IniFile::sectionToWrite(const QString& section, qsizetype byte
 }
 
 IniFile::Entry& IniFile::entryToWrite(Section& s, const QString& key) {
-    const qsizetype mark = bytes_.size();
-    const size_t count = s.entries.size();
-    const auto at = static_cast<size_t>(indexKey(s, append(key)));
-    if (at < count)
-        bytes_.truncate(mark); // the key was there already: its bytes serve
-    return s.entries[at];
+    // A section written from scratch is not looked up key by key: a key written twice is found
+    // when the section is indexed (indexWritten), and keeps its first place with its last value.
+    if (s.indexed > 0) {
+        const int at = findKey(s, QStringView(key));
+        if (at >= 0)
+            return s.entries[static_cast<size_t>(at)];
+    }
+    s.entries.push_back({append(key), {}, false});
+    return s.entries.back();
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {

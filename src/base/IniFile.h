@@ -23,6 +23,9 @@ namespace vesk {
 // from both ends of lines, keys and values; writing drops CR, LF and NUL. A name or value that
 // has been read is therefore written back as it was read, and reads back the same. Bytes that are
 // not UTF-8 are kept as they are (see Utf8KeepingBytes.h).
+//
+// Reading may complete the index of keys written since (see Section), so one IniFile is not read
+// from two threads at once.
 class IniFile {
 public:
     enum class LineEnding { Lf, CrLf };
@@ -96,8 +99,12 @@ private:
     };
     struct Section {
         QString name;
-        std::vector<Entry> entries;
-        FoldedNameIndex index; // key -> entry; the first of equal keys
+        // Keys written one after another are appended unindexed and indexed in one go when the
+        // section is next read (indexWritten): a section of a million keys written in a row
+        // costs no cache miss a key. Hence mutable: reading completes the index.
+        mutable std::vector<Entry> entries;
+        mutable FoldedNameIndex index; // key -> entry; the first of equal keys
+        mutable size_t indexed = 0;    // entries before this are in the index or comments
         // Records are read in the order they were written, so the entry after the last one found
         // is tried before the index.
         mutable size_t nextGuess = 0;
@@ -116,11 +123,12 @@ private:
     Section& sectionFor(const QString& name);
     // The entry of the key (UTF-16, or UTF-8 as in the buffer), or -1.
     template <class Name> int findKey(const Section& s, Name key) const;
-    // The entry of the key when the section has one; else a new entry with the key.
-    int indexKey(Section& s, Slice key);
     static void reserveKeys(Section& s, size_t keys);
     const Entry* findEntry(const QString& section, const QString& key) const;
     void parseLine(QByteArrayView text, qsizetype begin, qsizetype end, Section*& current);
+    // Indexes the entries appended since the last look-up; a key written twice keeps its first
+    // place and its last value. Parsing uses the same with the first value (keepFirstValue).
+    void indexWritten(const Section& s, bool keepFirstValue = false) const;
 
     QByteArray bytes_;
     std::vector<Section> sections_;

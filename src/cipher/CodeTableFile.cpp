@@ -1,5 +1,6 @@
 #include "cipher/CodeTableFile.h"
 
+#include "base/CodeTableImport.h"
 #include "cipher/SecureRandom.h"
 
 #include <QFile>
@@ -9,22 +10,26 @@
 
 namespace vesk {
 
-bool LoadCodeTableFile(const QString& path, CodeTable& table, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+bool LoadCodeTableFile(const QString& path, CodeTable& table, QString* error, QString* notice) {
+    const CodeTableImport import = importCodeTable(path);
+    switch (import.status) {
+    case CodeTableImport::Status::NoFile:
+    case CodeTableImport::Status::Unreadable:
         if (error)
             *error = QStringLiteral("Soubor šifrovací tabulky nelze otevřít: ") + path;
         return false;
-    }
-    const QByteArray bytes = f.read(static_cast<qint64>(table.size()));
-    if (bytes.size() < static_cast<qsizetype>(table.size())) {
+    case CodeTableImport::Status::TooShort:
         if (error)
             *error = QStringLiteral("Soubor šifrovací tabulky je příliš krátký (%1 bajtů, potřeba 256): %2")
-                         .arg(bytes.size())
+                         .arg(import.size)
                          .arg(path);
         return false;
+    case CodeTableImport::Status::Loaded:
+        break;
     }
-    std::copy_n(reinterpret_cast<const uint8_t*>(bytes.constData()), table.size(), table.begin());
+    table = import.table;
+    if (notice)
+        *notice = codeTableImportNotice(import, path);
     return true;
 }
 

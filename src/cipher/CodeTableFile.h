@@ -13,9 +13,12 @@ inline constexpr const char* kCodeTableFilter = "Šifrovací tabulka (*.CodeTabl
 inline constexpr const char* kControllerCodeTableFilter = "Kódové tabulky (*.CodeTable)";
 inline constexpr const char* kCodeTableSuffix = "CodeTable";
 
-// Reads a ".CodeTable" file: its first 256 bytes are the table. A file that cannot be read or is
-// shorter than 256 bytes leaves `table` untouched and returns false with a message in `error`.
-bool LoadCodeTableFile(const QString& path, CodeTable& table, QString* error = nullptr);
+// Reads a ".CodeTable" file as importCodeTable does (base/CodeTableImport.h): its 256 bytes, or the
+// text form. A file that cannot be read or is shorter than 256 bytes leaves `table` untouched and
+// returns false with a message in `error`. A table taken from the start of a longer file sets
+// `notice` to the warning the user must see before the table is used.
+bool LoadCodeTableFile(const QString& path, CodeTable& table, QString* error = nullptr,
+                       QString* notice = nullptr);
 
 // Writes the 256 bytes atomically, readable by the owner only (the table is key material). On
 // failure `error` receives "Chyba při ukládání" and the file is as it was.

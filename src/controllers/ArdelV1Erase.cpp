@@ -32,7 +32,8 @@ V1EraseResult EraseV1Cards(Link& link, Interaction& ui, int capacity) {
             progress.setPosition(gauge, static_cast<int>(std::min<int64_t>(elapsed, budget)));
             if (!progress.shown())
                 return V1EraseResult::Stopped;
-            if (have >= 2 || elapsed >= budget)
+            // A failed link reads nothing at once: waiting out the budget would only spin.
+            if (have >= 2 || elapsed >= budget || !link.error().isEmpty())
                 break;
             have += link.readUpTo(reply + have, 2 - have, kCardPollMs);
         }

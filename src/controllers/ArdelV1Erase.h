@@ -17,8 +17,9 @@ enum class V1EraseResult {
 
 // Erases the card memory before the cards are written: [4, 170, 85, c], then polls every 10 ms for
 // the 2-byte status while the progress gauge follows the elapsed milliseconds, up to capacity x 5/2
-// ms. 13 shows "Operace není povolena - přiložte master kartu"; a time-out asks "Chyba při
-// přípravě čipu" with Abort, Retry (erase again) and Ignore. Shows the progress window.
+// ms. 13 shows "Operace není povolena - přiložte master kartu"; a time-out, or a link that fails,
+// asks "Chyba při přípravě čipu" with Abort, Retry (erase again) and Ignore. Shows the progress
+// window.
 V1EraseResult EraseV1Cards(Link& link, Interaction& ui, int capacity);
 
 // Erases the access records, a maintenance function: only when the key file exists. A silent

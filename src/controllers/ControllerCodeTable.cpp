@@ -40,8 +40,8 @@ CodeTable CreateControllerCodeTable() {
     return NewRandomCodeTable();
 }
 
-bool OpenControllerCodeTable(const QString& path, CodeTable& table, QString* error) {
-    return LoadCodeTableFile(path, table, error);
+bool OpenControllerCodeTable(const QString& path, CodeTable& table, QString* error, QString* notice) {
+    return LoadCodeTableFile(path, table, error, notice);
 }
 
 bool SaveControllerCodeTable(const QString& path, const CodeTable& table, QString* error) {

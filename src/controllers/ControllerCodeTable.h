@@ -16,9 +16,10 @@ inline constexpr const char* kCreateCodeTableHint =
 
 // "Vytvořit": 256 independent random bytes.
 CodeTable CreateControllerCodeTable();
-// "Otevřít": the first 256 bytes of a ".CodeTable" file; a shorter file is refused and the table
-// stays as it was.
-bool OpenControllerCodeTable(const QString& path, CodeTable& table, QString* error = nullptr);
+// "Otevřít": a ".CodeTable" file as LoadCodeTableFile reads it; a shorter file is refused and the
+// table stays as it was; `notice` warns of a file longer than a table.
+bool OpenControllerCodeTable(const QString& path, CodeTable& table, QString* error = nullptr,
+                             QString* notice = nullptr);
 // "Uložit": true only when the file was written (the caller sets the success flag from it).
 bool SaveControllerCodeTable(const QString& path, const CodeTable& table, QString* error = nullptr);
 

@@ -24,6 +24,9 @@ enum : uint8_t {
 constexpr qsizetype kMaxRecordBytes = 255 + 5;
 // Far above any firmware file the devices take; a larger file is not one.
 constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+// Program memory of the devices' chips ends below here; above lie configuration and ID words and
+// the EEPROM image, which compilers put in every file and the bootloaders never write.
+constexpr uint64_t kProgramSpaceEnd = 0x200000;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -112,14 +115,29 @@ private:
         }
         // Running off the end of the image means the file is for another device; data elsewhere
         // (configuration words, other memories) are not ours to write.
-        return address >= layout_.imageSize;
+        if (address < layout_.imageSize)
+            return false;
+        // Program beyond this device's memory: the file is for a larger device, and flashing the
+        // part that fits would leave a program that jumps into nothing.
+        if (address < kProgramSpaceEnd) {
+            beyondImage_ = address;
+            return false;
+        }
+        return true;
     }
+
+public:
+    // The first data address past the image in program memory, when that made the file bad.
+    std::optional<uint64_t> beyondImage() const { return beyondImage_; }
+
+private:
 
     const FirmwareLayout& layout_;
     FirmwareImage& img_;
     uint64_t segmentBase_ = 0;
     uint64_t linearBase_ = 0;
     bool ended_ = false;
+    std::optional<uint64_t> beyondImage_;
 };
 
 } // namespace
@@ -146,6 +164,12 @@ std::span<const uint8_t> FirmwareImage::block(uint32_t index, uint32_t blockSize
     return std::span<const uint8_t>(image).subspan(static_cast<size_t>(start), blockSize);
 }
 
+QString HexBeyondDeviceError(uint64_t address, const FirmwareLayout& layout) {
+    return QStringLiteral("HEX soubor je pro jiné zařízení: data na adrese 0x%1 leží za koncem paměti "
+                          "vybraného zařízení (0x%2 bajtů). Nic nebylo odesláno.")
+        .arg(QString::number(address, 16).toUpper(), QString::number(layout.imageSize, 16).toUpper());
+}
+
 QString LoadHex(QByteArrayView text, const FirmwareLayout& layout, FirmwareImage& out) {
     FirmwareImage image;
     Loader loader(layout, image);
@@ -163,8 +187,13 @@ QString LoadHex(QByteArrayView text, const FirmwareLayout& layout, FirmwareImage
             line = line.sliced(1);
         if (line.isEmpty())
             continue;
-        if (!parseRecord(line, record) || !loader.add(record))
+        if (!parseRecord(line, record))
             return kHexFormatError;
+        if (!loader.add(record)) {
+            if (const std::optional<uint64_t> at = loader.beyondImage())
+                return HexBeyondDeviceError(*at, layout);
+            return kHexFormatError;
+        }
     }
     // Without its end record the file may have been cut short: half a firmware bricks a device.
     if (!loader.ended())

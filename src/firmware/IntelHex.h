@@ -44,6 +44,8 @@ std::optional<BlockRange> BlocksBetween(uint64_t lowest, uint64_t highestEnd, ui
 
 inline const QString kHexFormatError = QStringLiteral("Chyba formátu HEX souboru");
 inline const QString kHexNoData = QStringLiteral("Žádný záznam v HEX souboru");
+// A file with program data past the device's memory (made for a larger device).
+QString HexBeyondDeviceError(uint64_t address, const FirmwareLayout& layout);
 
 // Parses and checks the whole file before anything is used: every line must be a well-formed
 // record with a correct checksum, and the end-of-file record must come. Empty text on success,

@@ -1,6 +1,7 @@
 #include "program/UnitTypeList.h"
 
 #include "controllers/ControllerRegistration.h"
+#include "controllers/ardel1/ArdelV1UnitType.h"
 #include "readers/readerinterface/ReaderInterfaceUnitType.h"
 #include "unitlist/UnitTypeRegistry.h"
 #include "units/rt37/Rt37UnitType.h"
@@ -11,6 +12,7 @@ namespace vesk {
 
 void RegisterUnitTypes(UnitTypeRegistry& registry) {
     RegisterControllers(registry);
+    RegisterArdelV1(registry);
     RegisterReaderInterface(registry);
     RegisterRt37(registry);
 }

@@ -102,6 +102,30 @@ TEST(IniFile, ReadingCleansAsWritingDoes) {
     }
 }
 
+TEST(IniFile, SavedSectionsReadBackTheSame) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QStringList sections;
+    } cases[] = {
+        {"empty header before the first section", "[]\n[A]\nx=1\n", {"A"}},
+        {"blank header alone", "[ ]\n", {}},
+        {"empty header later, with a key", "[A]\n[]\ny=2\n", {"A", ""}},
+        {"keys before any header, then an empty one", "x=1\n[]\ny=2\n[A]\n", {"", "A"}},
+        {"named section without keys", "[A]\n[B]\nx=1\n", {"A", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile first;
+        first.parse(c.text);
+        EXPECT_EQ(first.sections(), c.sections);
+        IniFile second;
+        second.parse(first.serialize());
+        EXPECT_EQ(second.sections(), c.sections);
+        EXPECT_EQ(second.serialize(), first.serialize());
+    }
+}
+
 TEST(IniFile, BytesThatAreNotUtf8AreKeptAsTheyAre) {
     const QByteArray text = "[Zarizeni 14]\r\nHeslo=t\xE1mprel\xC8\r\nPopis=\xC4\x8Ct\xC4\x8D\r\n"
                             "N\xE1zev=\xED\xA0\x80\xF5\r\n";
@@ -138,6 +162,43 @@ TEST(IniFile, FirstKeyWinsAndRewritingKeepsThePlace) {
     IniFile other;
     other.writeString("S", "c", "x");
     EXPECT_EQ(ini.keysMissingFrom("S", other), QStringList({"B", "D"}));
+}
+
+// A section written from scratch is indexed in one go when it is next read; until then a key
+// written twice must still end up once, in its first place, with its last value.
+TEST(IniFile, KeysWrittenTwiceBeforeAnyReadStayOne) {
+    IniFile ini;
+    ini.writeString("S", "A", "1");
+    ini.writeString("S", "B", "2");
+    ini.writeString("S", "a", "3");
+    ini.writeString("T", "X", "x");
+    ini.writeString("S", "C", "4");
+    ini.writeString("S", "b", "5");
+    EXPECT_EQ(ini.keys("S"), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(ini.readString("S", "a"), "3");
+    // Written after a read: looked up in the index, then appended or rewritten.
+    ini.writeString("S", "c", "6");
+    ini.writeString("S", "D", "7");
+    ini.writeString("S", "d", "8");
+    ini.deleteKey("S", "B");
+    ini.writeString("S", "E", "9");
+    EXPECT_EQ(ini.serialize(IniFile::LineEnding::Lf), QByteArray("[S]\nA=3\nC=6\nD=8\nE=9\n\n[T]\nX=x\n"));
+
+    // Many keys in a row, every tenth written again: each once, with its second value.
+    IniFile big;
+    for (int i = 0; i < 5000; ++i) {
+        big.writeInteger("K", QStringLiteral("Karta%1").arg(i), i);
+        if (i % 10 == 9)
+            big.writeInteger("K", QStringLiteral("KARTA%1").arg(i - 5), -i);
+    }
+    const QStringList keys = big.keys("K");
+    ASSERT_EQ(keys.size(), 5000);
+    EXPECT_EQ(keys[4], "Karta4");
+    EXPECT_EQ(big.readInteger("K", "karta4", 0), -9);
+    EXPECT_EQ(big.readInteger("K", "Karta5", 0), 5);
+    IniFile reread;
+    reread.parse(big.serialize());
+    EXPECT_EQ(reread.serialize(), big.serialize());
 }
 
 TEST(IniFile, AtomicSaveWithOwnerOnlyMode) {

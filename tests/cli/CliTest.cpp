@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "cli/Cli.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
@@ -20,9 +21,7 @@
 namespace vesk::cli {
 namespace {
 
-QStringList words(const char* line) {
-    return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+using test::Words;
 
 TEST(ParseOptions, AcceptedForms) {
     Options o;
@@ -42,12 +41,12 @@ TEST(ParseOptions, AcceptedForms) {
     EXPECT_EQ(o.tracePath, QStringLiteral("out.txt"));
 
     Options c;
-    ASSERT_TRUE(ParseOptions(words("check-unit 12 60"), c, error));
+    ASSERT_TRUE(ParseOptions(Words("check-unit 12 60"), c, error));
     EXPECT_EQ(c.arguments, (QStringList{"12", "60"}));
 
     // The firmware command's options reach it wherever they stand.
     Options f;
-    ASSERT_TRUE(ParseOptions(words("--yes firmware a.hex --target ardel1"), f, error)) << error.toStdString();
+    ASSERT_TRUE(ParseOptions(Words("--yes firmware a.hex --target ardel1"), f, error)) << error.toStdString();
     EXPECT_EQ(f.command, QStringLiteral("firmware"));
     EXPECT_EQ(f.arguments, (QStringList{"--yes", "a.hex", "--target=ardel1"}));
 }
@@ -66,7 +65,7 @@ TEST(ParseOptions, UsageErrors) {
         SCOPED_TRACE(c);
         Options o;
         QString error;
-        EXPECT_FALSE(ParseOptions(words(c), o, error));
+        EXPECT_FALSE(ParseOptions(Words(c), o, error));
         EXPECT_FALSE(error.isEmpty());
     }
 }
@@ -76,7 +75,7 @@ struct CliRun {
     std::ostringstream out, err;
     int code = -1;
     CliRun(const char* args) {
-        code = RunCli(words(args), Terminal{in, out, err, false, false}, SystemClock::instance());
+        code = RunCli(Words(args), Terminal{in, out, err, false, false}, SystemClock::instance());
     }
 };
 

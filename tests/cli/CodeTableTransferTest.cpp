@@ -1,6 +1,7 @@
 // Code tables of the demo's controllers written and read back with veskctl. The installation is
 // served on a pty, as vesk-sim serves it, so that it outlives each run of veskctl.
 
+#include "support/TestFiles.h"
 #include "cipher/FactorySettings.h"
 #include "cli/Cli.h"
 #include "cli/Session.h"
@@ -19,10 +20,7 @@
 namespace vesk::cli {
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::FileBytes;
 
 class CodeTableTransfer : public ::testing::Test {
 protected:
@@ -69,7 +67,7 @@ TEST_F(CodeTableTransfer, NewTableWrittenToAControllerReadsBackTheSame) {
         const QString before = path("before.CodeTable");
         QFile::remove(before);
         ASSERT_EQ(run({"codetable", "read", id, before}, &err), ExitOk) << err;
-        EXPECT_EQ(readAll(before), factory);
+        EXPECT_EQ(FileBytes(before), factory);
 
         const QString fresh = path("fresh.CodeTable");
         QFile::remove(fresh);
@@ -83,8 +81,38 @@ TEST_F(CodeTableTransfer, NewTableWrittenToAControllerReadsBackTheSame) {
         EXPECT_NE(err.find("se nepodařilo přečíst: jednotka nedala úplný přístup"), std::string::npos) << err;
         EXPECT_FALSE(QFile::exists(back));
         ASSERT_EQ(run({"--code-table", fresh, "codetable", "read", id, back}, &err), ExitOk) << err;
-        EXPECT_EQ(readAll(back), readAll(fresh));
+        EXPECT_EQ(FileBytes(back), FileBytes(fresh));
     }
+}
+
+// The program prints a table as 512 hexadecimal digits; that text saved as a file is the same table,
+// not 512 bytes of ASCII of which the first 256 would be written. A longer binary file is used
+// with a warning.
+TEST_F(CodeTableTransfer, TextFormAndLongerFiles) {
+    const QString fresh = path("fresh.CodeTable");
+    ASSERT_EQ(run({"codetable", "new", fresh}), ExitOk);
+    const QByteArray table = FileBytes(fresh);
+    const QString text = path("text.CodeTable");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(table.toHex().toUpper() + "\n");
+    }
+    std::string err;
+    ASSERT_EQ(run({"codetable", "write", "2", text}, &err), ExitOk) << err;
+    EXPECT_EQ(err.find("delší"), std::string::npos) << err;
+    const QString back = path("back.CodeTable");
+    ASSERT_EQ(run({"--code-table", fresh, "codetable", "read", "2", back}, &err), ExitOk) << err;
+    EXPECT_EQ(FileBytes(back), table);
+
+    const QString longer = path("longer.CodeTable");
+    {
+        QFile f(longer);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(table + QByteArray(44, '\0'));
+    }
+    ASSERT_EQ(run({"--code-table", fresh, "codetable", "write", "2", longer}, &err), ExitOk) << err;
+    EXPECT_NE(err.find("je delší než šifrovací tabulka (300 bajtů)"), std::string::npos) << err;
 }
 
 TEST_F(CodeTableTransfer, ReadIntoAnExistingFileAsksOnce) {
@@ -92,7 +120,7 @@ TEST_F(CodeTableTransfer, ReadIntoAnExistingFileAsksOnce) {
     ASSERT_EQ(run({"codetable", "new", file}), ExitOk);
     std::string err;
     ASSERT_EQ(run({"codetable", "read", "2", file}, &err, "a\n"), ExitOk) << err;
-    EXPECT_EQ(readAll(file),
+    EXPECT_EQ(FileBytes(file),
               QByteArray(reinterpret_cast<const char*>(FactorySettings::current().codeTable.data()), 256));
 }
 

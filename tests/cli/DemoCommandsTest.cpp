@@ -1,6 +1,7 @@
 // veskctl from the command line to the simulated installation of --demo and back: what a user
 // types, what is printed, what lands in files, and the exit code.
 
+#include "support/TestFiles.h"
 #include "cipher/FactorySettings.h"
 #include "cli/Cli.h"
 #include "cli/Session.h"
@@ -25,10 +26,7 @@ QString dataFile(const char* name) {
     return QStringLiteral(VESK_TEST_SOURCE_DIR "/cli/data/") + QString::fromUtf8(name);
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::FileBytes;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -116,9 +114,9 @@ TEST_F(DemoCommands, CodeTableFilesRoundTripThroughNewShowAndDefault) {
     const QString b = path("b.CodeTable");
     ASSERT_EQ(run({"codetable", "new", a}).code, ExitOk);
     ASSERT_EQ(run({"codetable", "new", b}).code, ExitOk);
-    const QByteArray tableA = readAll(a);
+    const QByteArray tableA = FileBytes(a);
     ASSERT_EQ(tableA.size(), 256);
-    EXPECT_NE(tableA, readAll(b)); // each table is drawn anew
+    EXPECT_NE(tableA, FileBytes(b)); // each table is drawn anew
     EXPECT_EQ(QFileInfo(a).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup), 0);
 
     const Result shown = run({"codetable", "show", a});
@@ -128,24 +126,24 @@ TEST_F(DemoCommands, CodeTableFilesRoundTripThroughNewShowAndDefault) {
     const QString d = path("factory.CodeTable");
     ASSERT_EQ(run({"codetable", "default", d}).code, ExitOk);
     const CodeTable& factory = FactorySettings::current().codeTable;
-    EXPECT_EQ(readAll(d), QByteArray(reinterpret_cast<const char*>(factory.data()), 256));
+    EXPECT_EQ(FileBytes(d), QByteArray(reinterpret_cast<const char*>(factory.data()), 256));
     EXPECT_EQ(run({"codetable", "show", d}).out, CodeTableToText(factory).toStdString() + "\n");
 }
 
 TEST_F(DemoCommands, CodeTableFileThatExistsIsOnlyReplacedWhenTheUserAgrees) {
     const QString a = path("a.CodeTable");
     ASSERT_EQ(run({"codetable", "new", a}).code, ExitOk);
-    const QByteArray before = readAll(a);
+    const QByteArray before = FileBytes(a);
 
     const Result batch = run({"codetable", "new", a});
     EXPECT_EQ(batch.code, ExitFailed);
     EXPECT_TRUE(batch.complained("již existuje"));
-    EXPECT_EQ(readAll(a), before);
+    EXPECT_EQ(FileBytes(a), before);
 
     EXPECT_EQ(run({"codetable", "default", a}, "n\n", true).code, ExitFailed);
-    EXPECT_EQ(readAll(a), before);
+    EXPECT_EQ(FileBytes(a), before);
     EXPECT_EQ(run({"codetable", "new", a}, "a\n", true).code, ExitOk);
-    EXPECT_NE(readAll(a), before);
+    EXPECT_NE(FileBytes(a), before);
 }
 
 TEST_F(DemoCommands, CodeTableShowRefusesAShortFile) {
@@ -256,7 +254,7 @@ TEST_F(DemoCommands, SeznamPrintsTheListAndSavesItByteForByte) {
     const Result r = run({"seznam", fixture, "-o", copy});
     EXPECT_EQ(r.code, ExitOk) << r.err;
     EXPECT_EQ(r.out, "2 Vrata dvůr\n7 Čtečka vestibul\n14 RT37 sklad\n");
-    EXPECT_EQ(readAll(copy), readAll(fixture));
+    EXPECT_EQ(FileBytes(copy), FileBytes(fixture));
     EXPECT_EQ(QFileInfo(copy).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0); // passwords inside
 
     const Result missing = run({"seznam", path("none.seznam")});
@@ -274,14 +272,14 @@ TEST_F(DemoCommands, TraceMasksPasswordsAndCodeTablesUnlessAskedNotTo) {
         const Result r = run({"--demo", "--adapter", "Pristupovy system v.2", "--trace", trace, "ardel2015",
                               "read", where, "64"});
         ASSERT_EQ(r.code, ExitOk) << r.err;
-        const QByteArray text = readAll(trace);
+        const QByteArray text = FileBytes(trace);
         EXPECT_FALSE(text.contains(password));
         EXPECT_TRUE(text.contains("** ** ** **"));
     }
     const Result r = run({"--demo", "--adapter", "Pristupovy system v.2", "--trace", trace,
                           "--trace-unmasked", "ardel2015", "read", "256", "64"});
     ASSERT_EQ(r.code, ExitOk) << r.err;
-    EXPECT_TRUE(readAll(trace).contains(password));
+    EXPECT_TRUE(FileBytes(trace).contains(password));
     EXPECT_TRUE(r.complained("obsahuje hesla, klíče a šifrovací tabulky"));
 }
 

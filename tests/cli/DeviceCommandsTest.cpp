@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "cli/Cli.h"
 #include "cli/Options.h"
 #include "cli/Session.h"
@@ -30,9 +31,7 @@ struct DemoRun {
     std::string errors() const { return err.str(); }
 };
 
-QStringList words(const char* line) {
-    return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+using test::Words;
 
 const QStringList kHandledUnits = {
     "1 Přístupový systém v.2",
@@ -52,7 +51,7 @@ const QStringList kDemoRt37 = {"ID=14",      "TargetID=2",     "CasZakmitu=20", 
 TEST(DeviceCommands, FastSearchPrintsTheListAndSavesIt) {
     QTemporaryDir dir;
     const QString list = dir.filePath("demo.seznam");
-    DemoRun run(words("search --fast -o") << list);
+    DemoRun run(Words("search --fast -o") << list);
     EXPECT_EQ(run.code, ExitOk) << run.errors();
     EXPECT_EQ(run.lines(), kHandledUnits);
     QFile f(list);
@@ -63,7 +62,7 @@ TEST(DeviceCommands, FastSearchPrintsTheListAndSavesIt) {
 }
 
 TEST(DeviceCommands, SearchAndReadSaysWhatWasNotRead) {
-    DemoRun run(words("search --no-stop"));
+    DemoRun run(Words("search --no-stop"));
     EXPECT_EQ(run.code, ExitFailed); // the types whose reading is not plugged in yet
     EXPECT_EQ(run.lines().size(), kHandledUnits.size());
     EXPECT_NE(run.errors().find("čtení tohoto typu zatím není k dispozici"), std::string::npos);
@@ -72,22 +71,22 @@ TEST(DeviceCommands, SearchAndReadSaysWhatWasNotRead) {
 TEST(DeviceCommands, ReadTheListedUnitsByIdFromASavedList) {
     QTemporaryDir dir;
     const QString list = dir.filePath("demo.seznam");
-    ASSERT_EQ(DemoRun(words("search --fast -o") << list).code, ExitOk);
-    DemoRun read(words("read 14 --list") << list);
+    ASSERT_EQ(DemoRun(Words("search --fast -o") << list).code, ExitOk);
+    DemoRun read(Words("read 14 --list") << list);
     EXPECT_EQ(read.code, ExitOk) << read.errors();
     EXPECT_EQ(read.lines(), QStringList{"14 Čtečka RT37: přečteno"});
 
-    DemoRun notListed(words("read 33 --list") << list);
+    DemoRun notListed(Words("read 33 --list") << list);
     EXPECT_EQ(notListed.code, ExitUsage);
     EXPECT_NE(notListed.errors().find("Jednotka 33 není v seznamu"), std::string::npos);
 }
 
 TEST(DeviceCommands, Rt37ShowSetAndReadBack) {
-    DemoRun show(words("rt37 show 14"));
+    DemoRun show(Words("rt37 show 14"));
     EXPECT_EQ(show.code, ExitOk) << show.errors();
     EXPECT_EQ(show.lines(), kDemoRt37);
 
-    DemoRun set(words("rt37 set 14 TargetID=3 CasRele=25 DefaultLED=0x1F"));
+    DemoRun set(Words("rt37 set 14 TargetID=3 CasRele=25 DefaultLED=0x1F"));
     EXPECT_EQ(set.code, ExitOk) << set.errors();
     QStringList expected = kDemoRt37;
     expected[1] = "TargetID=3";
@@ -99,7 +98,7 @@ TEST(DeviceCommands, Rt37ShowSetAndReadBack) {
 TEST(DeviceCommands, Rt37IdChangeMovesTheUnitInTheSavedList) {
     QTemporaryDir dir;
     const QString list = dir.filePath("after.seznam");
-    DemoRun set(words("rt37 set 14 ID=15 -o") << list);
+    DemoRun set(Words("rt37 set 14 ID=15 -o") << list);
     EXPECT_EQ(set.code, ExitOk) << set.errors();
     EXPECT_EQ(set.lines().first(), QStringLiteral("ID=15"));
     QFile f(list);
@@ -109,7 +108,7 @@ TEST(DeviceCommands, Rt37IdChangeMovesTheUnitInTheSavedList) {
     EXPECT_FALSE(text.contains("[Zarizeni 14]"));
 
     // The ZL9 answers at 12; the RT37 stays where it is.
-    DemoRun taken(words("rt37 set 14 ID=12"));
+    DemoRun taken(Words("rt37 set 14 ID=12"));
     EXPECT_EQ(taken.code, ExitFailed);
     EXPECT_NE(taken.errors().find("Zařízení s číslem 12 existuje v systému"), std::string::npos)
         << taken.errors();
@@ -121,16 +120,16 @@ TEST(DeviceCommands, Rt37RefusesBadFieldsBeforeTouchingTheBus) {
                            "rt37 show",           "rt37 frob 14"};
     for (const char* c : cases) {
         SCOPED_TRACE(c);
-        DemoRun run(words(c));
+        DemoRun run(Words(c));
         EXPECT_EQ(run.code, ExitUsage);
         EXPECT_TRUE(run.lines().isEmpty());
     }
-    DemoRun badId(words("rt37 set 14 ID=255"));
+    DemoRun badId(Words("rt37 set 14 ID=255"));
     EXPECT_NE(badId.errors().find("Chybně zadané ID (1-254)"), std::string::npos);
 }
 
 TEST(DeviceCommands, ReaderInterfaceShowSetAndReadBack) {
-    DemoRun show(words("reader-interface show 5"));
+    DemoRun show(Words("reader-interface show 5"));
     EXPECT_EQ(show.code, ExitOk) << show.errors();
     const QStringList shown = show.lines();
     EXPECT_EQ(shown.mid(0, 4), (QStringList{"ID=5", "Popis=Rozhrani ctecky", "TargetID=0", "TypCtecky=1"}));
@@ -142,7 +141,7 @@ TEST(DeviceCommands, ReaderInterfaceShowSetAndReadBack) {
     for (const QString& line : shown)
         EXPECT_FALSE(line.startsWith("Heslo")) << line.toStdString(); // the password is not printed
 
-    DemoRun set(words("reader-interface set 5 CasRele=255 Bitrate=115200 Usporadani=3,1,2 DefaultLED=0x1F"));
+    DemoRun set(Words("reader-interface set 5 CasRele=255 Bitrate=115200 Usporadani=3,1,2 DefaultLED=0x1F"));
     EXPECT_EQ(set.code, ExitOk) << set.errors();
     QStringList expected = shown;
     for (QString& line : expected) {
@@ -157,7 +156,7 @@ TEST(DeviceCommands, ReaderInterfaceShowSetAndReadBack) {
     }
     EXPECT_EQ(set.lines(), expected);
 
-    DemoRun bad(words("reader-interface set 5 CasRele=0"));
+    DemoRun bad(Words("reader-interface set 5 CasRele=0"));
     EXPECT_EQ(bad.code, ExitUsage);
     EXPECT_NE(bad.errors().find("Chyba - CasRele (1-255)"), std::string::npos) << bad.errors();
 }
@@ -178,7 +177,7 @@ TEST(DeviceCommands, ReaderInterfaceServiceTests) {
         {"reader-interface test pins", ExitUsage, nullptr},
     };
     for (const auto& c : cases) {
-        DemoRun run(words(c.line));
+        DemoRun run(Words(c.line));
         EXPECT_EQ(run.code, c.code) << c.line << ": " << run.errors();
         EXPECT_EQ(run.lines(), c.printed ? QStringList{QString::fromUtf8(c.printed)} : QStringList{})
             << c.line;
@@ -189,17 +188,17 @@ TEST(DeviceCommands, ReaderInterfaceServiceTests) {
     auto& unit = dynamic_cast<sim::ReaderInterfaceFirmware&>(*demo->unit(5));
     unit.pinFaults = {*sim::parsePinFault(QStringLiteral("short:7-4"))};
     unit.serialLoopbackRS232 = false;
-    DemoRun pins(words("reader-interface test pins 5"));
+    DemoRun pins(Words("reader-interface test pins 5"));
     EXPECT_EQ(pins.code, ExitFailed);
     EXPECT_EQ(pins.lines(), QStringList{QStringLiteral("Vývod 4 má zkrat na vývod 7")});
-    DemoRun serial(words("reader-interface test serial2 5"));
+    DemoRun serial(Words("reader-interface test serial2 5"));
     EXPECT_EQ(serial.code, ExitFailed);
     EXPECT_EQ(serial.lines(), QStringList{QStringLiteral("Chyba")});
 }
 
 TEST(DeviceCommands, ReaderInterfaceNameAndId) {
     const std::shared_ptr<sim::Installation> demo = sim::demoInstallation();
-    DemoRun set(words("reader-interface set 5 Popis=Zadni ID=6"));
+    DemoRun set(Words("reader-interface set 5 Popis=Zadni ID=6"));
     EXPECT_EQ(set.code, ExitOk) << set.errors();
     EXPECT_EQ(set.lines().mid(0, 2), (QStringList{"ID=6", "Popis=Zadni"}));
     EXPECT_EQ(demo->unit(5), nullptr);
@@ -208,11 +207,11 @@ TEST(DeviceCommands, ReaderInterfaceNameAndId) {
 }
 
 TEST(DeviceCommands, WriteNeedsAListAndWritesTheNamedUnits) {
-    EXPECT_EQ(DemoRun(words("write")).code, ExitUsage);
+    EXPECT_EQ(DemoRun(Words("write")).code, ExitUsage);
     QTemporaryDir dir;
     const QString list = dir.filePath("demo.seznam");
-    ASSERT_EQ(DemoRun(words("search --fast -o") << list).code, ExitOk);
-    DemoRun write(words("write 14 5 9 --no-stop --list") << list);
+    ASSERT_EQ(DemoRun(Words("search --fast -o") << list).code, ExitOk);
+    DemoRun write(Words("write 14 5 9 --no-stop --list") << list);
     EXPECT_EQ(write.code, ExitFailed);
     EXPECT_EQ(write.lines(), (QStringList{"14 Čtečka RT37: zapsáno", "5 Rozhraní čtečky: zapsáno",
                                           "9 Čtečka Bluetooth: nezapsáno"}));
@@ -220,24 +219,24 @@ TEST(DeviceCommands, WriteNeedsAListAndWritesTheNamedUnits) {
 
 TEST(DeviceCommands, PasswordProtectedReaderPromptsOnlyOnATerminal) {
     // Without a terminal the refused password is not asked again: no login.
-    DemoRun run(words("login 12 --password spatne"));
+    DemoRun run(Words("login 12 --password spatne"));
     EXPECT_EQ(run.code, ExitFailed);
     EXPECT_EQ(run.lines(), QStringList{"Přístup - žádný"});
     EXPECT_NE(run.errors().find("Chyba při inicializaci konfiguračního režimu"), std::string::npos);
 }
 
 TEST(DeviceCommands, LoginPrintsTheAccessLevel) {
-    DemoRun controller(words("login 1"));
+    DemoRun controller(Words("login 1"));
     EXPECT_EQ(controller.code, ExitOk) << controller.errors();
     EXPECT_EQ(controller.lines(), QStringList{"Přístup - úplný"});
 
-    DemoRun reader(words("login 10 --password kancl2024"));
+    DemoRun reader(Words("login 10 --password kancl2024"));
     EXPECT_EQ(reader.code, ExitOk) << reader.errors();
     EXPECT_NE(reader.lines().value(0), QStringLiteral("Přístup - žádný"));
 }
 
 TEST(DeviceCommands, EndConfigFindsTheUnitsAndResetsTheLevel) {
-    DemoRun run(words("end-config"));
+    DemoRun run(Words("end-config"));
     EXPECT_EQ(run.code, ExitOk) << run.errors();
     EXPECT_EQ(run.lines(), QStringList{"Přístup - žádný"});
 }
@@ -246,7 +245,7 @@ TEST(DeviceCommands, OptionsOfTheDeviceActions) {
     Options o;
     QString error;
     ASSERT_TRUE(
-        ParseOptions(words("login 5 --level 3 --password x --code-table t.CodeTable --list a.seznam -o "
+        ParseOptions(Words("login 5 --level 3 --password x --code-table t.CodeTable --list a.seznam -o "
                            "b.seznam --cards --auto-end --no-stop"),
                      o, error))
         << error.toStdString();
@@ -262,7 +261,7 @@ TEST(DeviceCommands, OptionsOfTheDeviceActions) {
     for (const char* bad : {"search --fast --step", "login 5 --level 200", "search -o", "read --list="}) {
         SCOPED_TRACE(bad);
         Options b;
-        EXPECT_FALSE(ParseOptions(words(bad), b, error));
+        EXPECT_FALSE(ParseOptions(Words(bad), b, error));
     }
 }
 

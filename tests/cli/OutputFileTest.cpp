@@ -3,6 +3,7 @@
 // The runs share one demo installation and one virtual clock, so what one run writes the next one
 // finds, and faults are injected into that installation between runs.
 
+#include "support/TestFiles.h"
 #include "cli/Cli.h"
 #include "cli/Options.h"
 #include "cli/Session.h"
@@ -20,10 +21,7 @@
 namespace vesk::cli {
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::FileBytes;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -75,7 +73,7 @@ protected:
 TEST_F(OutputFile, FailedRt37SetLeavesTheListUntouched) {
     const QString list = searchedList("L.seznam");
     ASSERT_EQ(run({"--list", list, "-o", list, "read", "14"}).code, ExitOk);
-    const QByteArray before = readAll(list);
+    const QByteArray before = FileBytes(list);
     ASSERT_TRUE(before.contains("AutoOpen=30"));
 
     ASSERT_TRUE(demo->inject("late-answer:ms=0,count=5"));
@@ -84,7 +82,7 @@ TEST_F(OutputFile, FailedRt37SetLeavesTheListUntouched) {
     const Result set = run({"--list", list, "-o", list, "rt37", "set", "14", "AutoOpen=111"});
     EXPECT_EQ(set.code, ExitFailed) << set.out.toStdString();
     EXPECT_TRUE(set.complained(QStringLiteral("zůstal beze změny"))) << set.err.toStdString();
-    EXPECT_EQ(readAll(list), before);
+    EXPECT_EQ(FileBytes(list), before);
     demo->faults.clear();
 
     const Result show = run({"rt37", "show", "14"});
@@ -107,7 +105,7 @@ TEST_F(OutputFile, FailedCommandsLeaveTheFileUntouched) {
         writeFile(out, before);
         const Result r = run(QStringList{"--list", list, "-o", out} + c.args);
         EXPECT_EQ(r.code, ExitFailed);
-        EXPECT_EQ(readAll(out), before);
+        EXPECT_EQ(FileBytes(out), before);
     }
     ASSERT_TRUE(demo->inject("silent:unit=14,on=0"));
 }
@@ -125,7 +123,7 @@ TEST_F(OutputFile, MultiUnitCommandSavesWhatSucceededAndNamesTheRest) {
     EXPECT_EQ(read.out, "14 Čtečka RT37: přečteno\n5 Rozhraní čtečky: nepřečteno\n");
     EXPECT_TRUE(read.complained(QStringLiteral("V souboru %1 nejsou aktuální: 5 Rozhraní čtečky").arg(out)))
         << read.err.toStdString();
-    const QByteArray saved = readAll(out);
+    const QByteArray saved = FileBytes(out);
     EXPECT_TRUE(saved.contains("[Zarizeni 14]\r\nTyp=47"));
     EXPECT_TRUE(saved.contains("AutoOpen=30")); // read from the unit
     EXPECT_TRUE(saved.contains("[Zarizeni 5]"));
@@ -139,7 +137,7 @@ TEST_F(OutputFile, CompleteSearchSavesTheListItFound) {
     const Result r = run({"--no-stop", "search", "-o", out});
     ASSERT_TRUE(demo->inject("silent:unit=14,on=0"));
     EXPECT_EQ(r.code, ExitFailed);
-    const QByteArray saved = readAll(out);
+    const QByteArray saved = FileBytes(out);
     EXPECT_TRUE(saved.contains("[Zarizeni 1]") && saved.contains("[Zarizeni 12]")) << saved.toStdString();
     EXPECT_FALSE(saved.contains("[Zarizeni 200]"));
     EXPECT_TRUE(r.complained(QStringLiteral("nejsou aktuální: 1 ")));
@@ -149,7 +147,7 @@ TEST_F(OutputFile, CompleteSearchSavesTheListItFound) {
 // names are type names, so it replaces no file unless asked to.
 TEST_F(OutputFile, CutShortSearchKeepsTheFileUnlessAsked) {
     const QString list = searchedList("L.seznam");
-    const QByteArray complete = readAll(list);
+    const QByteArray complete = FileBytes(list);
     ASSERT_TRUE(complete.contains("[Zarizeni 14]"));
 
     // Pulled when the scan has passed ID 9 and not yet reached 14.
@@ -157,12 +155,12 @@ TEST_F(OutputFile, CutShortSearchKeepsTheFileUnlessAsked) {
     const Result cut = run({"search", "-o", list});
     EXPECT_EQ(cut.code, ExitFailed);
     EXPECT_TRUE(cut.complained("--partial-ok")) << cut.err.toStdString();
-    EXPECT_EQ(readAll(list), complete);
+    EXPECT_EQ(FileBytes(list), complete);
 
     const Result asked = run({"search", "--fast", "--partial-ok", "-o", list});
     demo->configurator.pullAfterMs = -1;
     EXPECT_EQ(asked.code, ExitFailed);
-    const QByteArray partial = readAll(list);
+    const QByteArray partial = FileBytes(list);
     EXPECT_NE(partial, complete);
     EXPECT_TRUE(partial.contains("[Zarizeni 1]")) << partial.toStdString();
     EXPECT_FALSE(partial.contains("[Zarizeni 14]"));
@@ -180,8 +178,8 @@ TEST_F(OutputFile, EveryCommandOverwritesTheNamedFile) {
         writeFile(out, "[Zarizeni 200]\r\nTyp=47\r\n");
         const Result r = run(args + QStringList{"-o", out});
         EXPECT_EQ(r.code, ExitOk) << r.err.toStdString();
-        EXPECT_FALSE(readAll(out).contains("[Zarizeni 200]"));
-        EXPECT_TRUE(readAll(out).contains("[Zarizeni 14]"));
+        EXPECT_FALSE(FileBytes(out).contains("[Zarizeni 200]"));
+        EXPECT_TRUE(FileBytes(out).contains("[Zarizeni 14]"));
     }
 }
 
@@ -234,7 +232,7 @@ TEST_F(OutputFile, SearchKeepsTheNamesTheUnitsAnswered) {
     const QString list = path("found.seznam");
     const Result found = run({"search", "-o", list});
     EXPECT_TRUE(found.out.contains("1 Hlavni vstup")) << found.out.toStdString();
-    EXPECT_TRUE(readAll(list).contains("Popis=Hlavni vstup"));
+    EXPECT_TRUE(FileBytes(list).contains("Popis=Hlavni vstup"));
 }
 
 } // namespace

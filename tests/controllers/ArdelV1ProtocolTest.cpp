@@ -295,6 +295,15 @@ TEST_F(ProtocolFixture, CardEraseTimeOutAsksAbortRetryIgnore) {
     }
 }
 
+TEST_F(ProtocolFixture, CardEraseOnAFailedLinkAsksAtOnce) {
+    wire->failWith(FtStatus::IoError);
+    ui.answers = {Answer::Abort};
+    // A poll loop that never ends would stop here instead of hanging the test.
+    ui.progress_.stopAfterPositions(1000);
+    EXPECT_EQ(EraseV1Cards(link, ui, 40), V1EraseResult::Aborted);
+    EXPECT_EQ(ui.questions, QStringList{QStringLiteral("Chyba při přípravě čipu")});
+}
+
 TEST_F(ProtocolFixture, RecordEraseFollowsProgressUntilDone) {
     QTemporaryDir dir;
     const QString keyPath = dir.filePath(QStringLiteral("SuperMode.txt"));

@@ -109,6 +109,23 @@ TEST_F(FirmwareEndToEndTest, ConfiguratorFlashEqualsTheImage) {
     EXPECT_TRUE(ui.messageTexts().value(0).startsWith(kFirmwareUpdateDone));
 }
 
+// A 128 KiB firmware (an Ardel v1's) offered to the 64 KiB configurator: refused before the
+// bootloader is woken, the configurator's firmware untouched.
+TEST_F(FirmwareEndToEndTest, FirmwareForALargerDeviceIsRefusedBeforeAnythingIsSent) {
+    const FirmwareDevice& device = FirmwareDeviceFor(FirmwareTarget::ConfiguratorV2);
+    QDir(dir.path()).mkpath(QStringLiteral("Firmware"));
+    QFile f(FirmwareHexPath(device, dir.path()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(firmwareHex(0, 0x20000, 5) + HexEnd());
+    f.close();
+    select(QStringLiteral("Vesk configurator v2"));
+    EXPECT_NE(update(), FirmwareOutcome::Done);
+    EXPECT_TRUE(ui.messageTexts().join('\n').contains(HexBeyondDeviceError(0x10000, device.layout)))
+        << ui.messageTexts().join('\n').toStdString();
+    EXPECT_EQ(configurator->bootloader().stats().handshakes, 0);
+    EXPECT_TRUE(configurator->bootloader().firmwareIntact());
+}
+
 TEST_F(FirmwareEndToEndTest, ArdelV1FlashAndEepromEqualTheImage) {
     const FirmwareDevice& device = FirmwareDeviceFor(FirmwareTarget::ArdelV1);
     const QByteArray eeprom = HexLinear(0x00F0) + HexData(0x0040, Ramp(8, 0xA0));

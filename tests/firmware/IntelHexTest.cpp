@@ -84,6 +84,36 @@ TEST(LoadHex, PlacesDataByRecordTypeAndRegion) {
     EXPECT_EQ(image.second[0x12], 0x00) << "the second region starts zeroed";
 }
 
+// A file for a larger device is refused whole, not flashed up to the end of the smaller memory;
+// configuration words far above the program memory stay ignored.
+TEST(LoadHex, ProgramPastTheDeviceMemoryRefusesTheFile) {
+    struct Case {
+        FirmwareTarget target;
+        QByteArray beyond;
+        uint64_t address;
+    };
+    const Case cases[] = {
+        {FirmwareTarget::ConfiguratorV2, HexLinear(0x0001) + HexData(0x0000, Ramp(16)), 0x10000},
+        {FirmwareTarget::ConfiguratorV1, HexData(0x8000, Ramp(16)), 0x8000},
+        {FirmwareTarget::Ardel2015, HexLinear(0x0002) + HexData(0xB000, Ramp(16)), 0x2B000},
+        {FirmwareTarget::ArdelV1, HexLinear(0x001F) + HexData(0xFFF0, Ramp(16)), 0x1FFFF0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        FirmwareImage image;
+        const QByteArray text = HexData(0x0000, Ramp(16)) + c.beyond + HexEnd();
+        EXPECT_EQ(LoadHex(text, layoutOf(c.target), image), HexBeyondDeviceError(c.address, layoutOf(c.target)));
+        EXPECT_TRUE(image.image.empty());
+    }
+    EXPECT_EQ(HexBeyondDeviceError(0x10000, layoutOf(FirmwareTarget::ConfiguratorV2)),
+              QStringLiteral("HEX soubor je pro jiné zařízení: data na adrese 0x10000 leží za koncem paměti "
+                             "vybraného zařízení (0x10000 bajtů). Nic nebylo odesláno."));
+
+    const QByteArray configWords = HexData(0x0000, Ramp(16)) + HexLinear(0x0020) + HexData(0, {1, 2}) + HexEnd();
+    FirmwareImage image;
+    EXPECT_EQ(LoadHex(configWords, layoutOf(FirmwareTarget::ConfiguratorV2), image), QString());
+}
+
 TEST(LoadHex, ToleratesLowerCaseAndLineEnds) {
     const QByteArray text = "  " + HexData(0x40, Ramp(4)).toLower().trimmed() + "\n\n" + HexEnd().trimmed();
     FirmwareImage image;

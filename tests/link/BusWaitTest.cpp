@@ -9,9 +9,9 @@ using test::Bytes;
 using test::Carried;
 using test::Msg;
 
-constexpr int U = 5;
-const Bytes kAnswer = Msg({7, 255, U, 8, 0, 7, 1, 0});
-const Bytes kBusy150 = Msg({10, 255, U, 7, 0, 150, 0});
+constexpr int kWaitingUnit = 5;
+const Bytes kAnswer = Msg({7, 255, kWaitingUnit, 8, 0, 7, 1, 0});
+const Bytes kBusy150 = Msg({10, 255, kWaitingUnit, 7, 0, 150, 0});
 
 struct Waits : test::BusFixture {};
 
@@ -19,7 +19,7 @@ TEST_F(Waits, BusyMessageLateInTheWaitRestartsItWithItsTime) {
     wire->deliverAt(1, {6});
     wire->deliverAt(190, Carried(kBusy150));
     Reply m;
-    EXPECT_FALSE(bus.WaitMessage(7, U, 200, m));
+    EXPECT_FALSE(bus.WaitMessage(7, kWaitingUnit, 200, m));
     EXPECT_EQ(clock.nowMs(), 190 + 150);
 }
 
@@ -28,7 +28,7 @@ TEST_F(Waits, AnswerAfterTheBusyExtensionIsTaken) {
     wire->deliverAt(190, Carried(kBusy150));
     wire->deliverAt(335, Carried(kAnswer));
     Reply m;
-    ASSERT_TRUE(bus.WaitAnswer(7, U, 200, m, true));
+    ASSERT_TRUE(bus.WaitAnswer(7, kWaitingUnit, 200, m, true));
     EXPECT_EQ(Bytes(m.bytes().begin(), m.bytes().end()), kAnswer);
 }
 
@@ -36,7 +36,7 @@ TEST_F(Waits, BusyMessageWithLessThanTheRemainingTimeChangesNothing) {
     wire->deliverAt(1, {6});
     wire->deliverAt(20, Carried(kBusy150));
     Reply m;
-    EXPECT_FALSE(bus.WaitMessage(7, U, 200, m));
+    EXPECT_FALSE(bus.WaitMessage(7, kWaitingUnit, 200, m));
     EXPECT_EQ(clock.nowMs(), 200);
 }
 
@@ -44,7 +44,7 @@ TEST_F(Waits, LateReply4RestartsTheWaitWith20ms) {
     wire->deliverAt(1, {6});
     wire->deliverAt(195, {4});
     Reply m;
-    EXPECT_FALSE(bus.WaitMessage(7, U, 200, m));
+    EXPECT_FALSE(bus.WaitMessage(7, kWaitingUnit, 200, m));
     EXPECT_EQ(clock.nowMs(), 215);
     // The announcement was followed by a poll.
     EXPECT_EQ(std::count(wire->written.begin(), wire->written.end(), Bytes{2, 2}), 2);
@@ -54,14 +54,14 @@ TEST_F(Waits, EarlyReply4OnlyPolls) {
     wire->deliverAt(1, {6});
     wire->deliverAt(50, {4});
     Reply m;
-    EXPECT_FALSE(bus.WaitMessage(7, U, 200, m));
+    EXPECT_FALSE(bus.WaitMessage(7, kWaitingUnit, 200, m));
     EXPECT_EQ(clock.nowMs(), 200);
 }
 
 TEST_F(Waits, Reply4WhileAPollIsOutstandingSendsNoSecondPoll) {
     wire->deliverAt(50, {4});
     Reply m;
-    EXPECT_FALSE(bus.WaitMessage(7, U, 200, m));
+    EXPECT_FALSE(bus.WaitMessage(7, kWaitingUnit, 200, m));
     EXPECT_EQ(std::count(wire->written.begin(), wire->written.end(), Bytes{2, 2}), 1);
 }
 
@@ -69,22 +69,22 @@ TEST_F(Waits, EveryMessageIsReceiptedAndOthersAreSkipped) {
     wire->deliverAt(1, Carried(Msg({7, 255, 9, 8, 0, 7, 1, 0}))); // another unit
     wire->deliverAt(3, Carried(kAnswer));
     Reply m;
-    ASSERT_TRUE(bus.WaitMessage(7, U, 200, m));
+    ASSERT_TRUE(bus.WaitMessage(7, kWaitingUnit, 200, m));
     const std::vector<Bytes> expected{{2, 2}, {3, 2}, {2, 2}, {3, 2}};
     EXPECT_EQ(wire->written, expected);
 }
 
 TEST_F(Waits, ShortWaitSendsNoFirstPoll) {
     Reply m;
-    EXPECT_FALSE(bus.WaitMessage(7, U, 5, m));
+    EXPECT_FALSE(bus.WaitMessage(7, kWaitingUnit, 5, m));
     EXPECT_TRUE(wire->written.empty());
-    EXPECT_FALSE(bus.WaitAnswer(7, U, 100, m, false));
+    EXPECT_FALSE(bus.WaitAnswer(7, kWaitingUnit, 100, m, false));
     EXPECT_TRUE(wire->written.empty());
 }
 
 TEST_F(Waits, TypeZeroTakesAnythingButBusy) {
     wire->deliverAt(1, Carried(kBusy150));
-    wire->deliverAt(2, Carried(Msg({13, 255, U, 7, 0, 11, 0})));
+    wire->deliverAt(2, Carried(Msg({13, 255, kWaitingUnit, 7, 0, 11, 0})));
     Reply m;
     ASSERT_TRUE(bus.WaitMessage(0, 0, 200, m));
     EXPECT_EQ(m.type(), 13);
@@ -98,9 +98,9 @@ TEST_F(Waits, WaitReplyRaisesItsTimeOutForABusyUnit) {
 }
 
 TEST_F(Waits, WaitAckWantsTheSentTypeAndCheckByte) {
-    const Bytes sent = Msg({3, U, 255, 8, 5, 5, 0, 0});
-    wire->deliverAt(5, Carried(Msg({2, 255, U, 8, 0, 4, sent.back(), 0}))); // other type
-    wire->deliverAt(10, Carried(Msg({2, 255, U, 8, 0, 3, sent.back(), 0})));
+    const Bytes sent = Msg({3, kWaitingUnit, 255, 8, 5, 5, 0, 0});
+    wire->deliverAt(5, Carried(Msg({2, 255, kWaitingUnit, 8, 0, 4, sent.back(), 0}))); // other type
+    wire->deliverAt(10, Carried(Msg({2, 255, kWaitingUnit, 8, 0, 3, sent.back(), 0})));
     EXPECT_TRUE(bus.WaitAck(100, sent));
     EXPECT_EQ(clock.nowMs(), 10);
     EXPECT_TRUE(wire->written.empty()); // no polls, no receipts
@@ -110,25 +110,25 @@ TEST_F(Waits, ListenBusWithoutTimeOutEndsWhenNothingIsLeft) {
     wire->deliverAt(0, Carried(Msg({4, 255, 9, 8, 0, 3, 1, 0}))); // another unit: skipped
     wire->deliverAt(0, {6});
     Reply m;
-    EXPECT_FALSE(bus.ListenBus(4, U, m));
+    EXPECT_FALSE(bus.ListenBus(4, kWaitingUnit, m));
     const std::vector<Bytes> expected{{28, 2}, {28, 2}};
     EXPECT_EQ(wire->written, expected);
 }
 
 TEST_F(Waits, ListenBusReturnsAMatchingMessage) {
-    wire->deliverAt(0, Carried(Msg({4, 255, U, 8, 0, 3, 1, 0})));
+    wire->deliverAt(0, Carried(Msg({4, 255, kWaitingUnit, 8, 0, 3, 1, 0})));
     Reply m;
-    ASSERT_TRUE(bus.ListenBus(4, U, m));
+    ASSERT_TRUE(bus.ListenBus(4, kWaitingUnit, m));
     EXPECT_EQ(m[6], 1);
 }
 
 TEST_F(Waits, ListenBusWaitsForABusyUnitAndALateAnnouncement) {
-    wire->deliverAt(0, Carried(Msg({10, 255, U, 7, 0, 30, 0}))); // 30 ms more, please
+    wire->deliverAt(0, Carried(Msg({10, 255, kWaitingUnit, 7, 0, 30, 0}))); // 30 ms more, please
     wire->deliverAt(1, {6});
     wire->deliverAt(25, {4}); // late in those 30 ms: 20 ms from here
-    wire->deliverAt(40, Carried(Msg({4, 255, U, 8, 0, 3, 2, 0})));
+    wire->deliverAt(40, Carried(Msg({4, 255, kWaitingUnit, 8, 0, 3, 2, 0})));
     Reply m;
-    ASSERT_TRUE(bus.ListenBus(4, U, m));
+    ASSERT_TRUE(bus.ListenBus(4, kWaitingUnit, m));
     EXPECT_EQ(m[6], 2);
     EXPECT_EQ(std::count(wire->written.begin(), wire->written.end(), Bytes{28, 2}), 3);
 }
@@ -145,7 +145,7 @@ struct TextWaits : test::BusFixture {
 TEST_F(TextWaits, NoPollsNoReceiptsAndAnySource) {
     wire->deliverAt(3, text("Message:07FF0908000701001F"));
     Reply m;
-    ASSERT_TRUE(bus.WaitAnswer(7, U, 200, m, true));
+    ASSERT_TRUE(bus.WaitAnswer(7, kWaitingUnit, 200, m, true));
     EXPECT_EQ(m.source(), 9);
     EXPECT_TRUE(wire->written.empty());
 }

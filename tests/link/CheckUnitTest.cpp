@@ -9,9 +9,9 @@ namespace {
 using test::Bytes;
 using test::Msg;
 
-constexpr int U = 12;
+constexpr int kCheckedUnit = 12;
 
-Bytes typeAnswer(int type, int from = U) {
+Bytes typeAnswer(int type, int from = kCheckedUnit) {
     return Msg({7, 255, static_cast<uint8_t>(from), 9, 0, 10, static_cast<uint8_t>(type),
                 static_cast<uint8_t>(type >> 8), 0});
 }
@@ -35,7 +35,7 @@ struct CheckUnitTest : test::BusFixture {
         };
     }
     QString run(int type = UnitRfidReader) {
-        const bool ok = bus.CheckUnit(U, type, UnitTypeName(type));
+        const bool ok = bus.CheckUnit(kCheckedUnit, type, UnitTypeName(type));
         EXPECT_EQ(ui.messages.size(), 1u);
         const QString text = ui.messages.empty() ? QString() : ui.messages.back().text;
         return (ok ? QStringLiteral("ok: ") : QStringLiteral("failed: ")) + text;
@@ -44,7 +44,7 @@ struct CheckUnitTest : test::BusFixture {
 
 TEST_F(CheckUnitTest, OneUnitOfTheExpectedTypeShowsItsVersion) {
     typeAnswers = {typeAnswer(UnitRfidReader)};
-    versionAnswers = {Msg({7, 255, U, 11, 0, 21, 0, 23, 5, 9, 0})};
+    versionAnswers = {Msg({7, 255, kCheckedUnit, 11, 0, 21, 0, 23, 5, 9, 0})};
     EXPECT_EQ(run(), QStringLiteral("ok: Zařízení typu Čtečka RFID\r\nVerze: 9.5.2023"));
     // Answers are collected in the configurator's receive mode 165 and the mode is reset after.
     EXPECT_TRUE(wrote({9, 3, 165}));
@@ -71,7 +71,7 @@ TEST_F(CheckUnitTest, OtherTypeIsNamedByItsIdentifier) {
 
 TEST_F(CheckUnitTest, VersionOutcomes) {
     typeAnswers = {typeAnswer(UnitRfidReader)};
-    versionAnswers = {Msg({7, 255, U, 7, 0, 0, 0})};
+    versionAnswers = {Msg({7, 255, kCheckedUnit, 7, 0, 0, 0})};
     EXPECT_EQ(run(), QStringLiteral("failed: Zařízení typu Čtečka RFID,\r\nNepodporuje verze nebo chyba"));
     ui.messages.clear();
     versionAnswers = {};

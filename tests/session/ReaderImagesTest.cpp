@@ -8,7 +8,7 @@
 namespace vesk {
 namespace {
 
-constexpr uint8_t U = 9;
+constexpr uint8_t kReaderUnit = 9;
 
 // A reader whose EEPROM (64 bytes) and FLASH (the 256-byte code table) travel enciphered at level
 // 2: the scripted unit holds what goes over the bus.
@@ -20,12 +20,12 @@ struct ReaderImages : test::ShellFixture {
 
     void SetUp() override {
         ShellFixture::SetUp();
-        unit.id = U;
+        unit.id = kReaderUnit;
         attach(unit);
         ui.progress().show(); // as the operations that read show it: hiding it is the user's Stop
         for (size_t i = 0; i < eeprom.size(); ++i)
             eeprom[i] = static_cast<uint8_t>(i * 3);
-        eeprom[0] = U;
+        eeprom[0] = kReaderUnit;
         for (size_t i = 0; i < ctx.currentCodeTable.size(); ++i)
             ctx.currentCodeTable[i] = static_cast<uint8_t>(i * 7 + 1);
     }
@@ -41,27 +41,27 @@ struct ReaderImages : test::ShellFixture {
 TEST_F(ReaderImages, DecipheredAtLevelTwo) {
     holds(eeprom, ctx.currentCodeTable);
     std::vector<uint8_t> e, f;
-    ASSERT_EQ(ReadReaderImages(ctx, U, access, how, e, f), ReaderReadResult::Ok);
+    ASSERT_EQ(ReadReaderImages(ctx, kReaderUnit, access, how, e, f), ReaderReadResult::Ok);
     EXPECT_EQ(e, eeprom);
     EXPECT_TRUE(std::equal(f.begin(), f.end(), ctx.currentCodeTable.begin()));
 
     // Below level 2 the bytes are taken as they come.
-    ASSERT_EQ(ReadReaderImages(ctx, U, ReaderAccess{1, access.key}, how, e, f), ReaderReadResult::Ok);
+    ASSERT_EQ(ReadReaderImages(ctx, kReaderUnit, ReaderAccess{1, access.key}, how, e, f), ReaderReadResult::Ok);
     EXPECT_EQ(e, std::vector<uint8_t>(unit.eeprom.begin(), unit.eeprom.begin() + 64));
 }
 
 TEST_F(ReaderImages, DecipheringChecksTheIdAndTheCodeTable) {
     std::vector<uint8_t> e, f;
     std::vector<uint8_t> otherId = eeprom;
-    otherId[0] = U + 1;
+    otherId[0] = kReaderUnit + 1;
     holds(otherId, ctx.currentCodeTable);
-    EXPECT_EQ(ReadReaderImages(ctx, U, access, how, e, f), ReaderReadResult::EepromCipher);
+    EXPECT_EQ(ReadReaderImages(ctx, kReaderUnit, access, how, e, f), ReaderReadResult::EepromCipher);
     EXPECT_TRUE(e.empty() && f.empty());
 
     CodeTable otherTable = ctx.currentCodeTable;
     otherTable[200] ^= 1;
     holds(eeprom, otherTable);
-    EXPECT_EQ(ReadReaderImages(ctx, U, access, how, e, f), ReaderReadResult::FlashCipher);
+    EXPECT_EQ(ReadReaderImages(ctx, kReaderUnit, access, how, e, f), ReaderReadResult::FlashCipher);
     EXPECT_TRUE(e.empty() && f.empty());
     EXPECT_EQ(ReaderDecipherFailureText(ReaderReadResult::FlashCipher),
               QStringLiteral("Chyba při dešifrování dat z FLASH"));
@@ -71,7 +71,7 @@ TEST_F(ReaderImages, ShortReadsFail) {
     holds(eeprom, ctx.currentCodeTable);
     unit.dropAnswers = 5; // every send of the first EEPROM block
     std::vector<uint8_t> e, f;
-    EXPECT_EQ(ReadReaderImages(ctx, U, access, how, e, f), ReaderReadResult::EepromShort);
+    EXPECT_EQ(ReadReaderImages(ctx, kReaderUnit, access, how, e, f), ReaderReadResult::EepromShort);
     EXPECT_TRUE(e.empty());
     EXPECT_TRUE(ui.messages.empty()); // the caller says what failed
 }

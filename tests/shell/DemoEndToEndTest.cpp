@@ -274,7 +274,7 @@ TEST_F(Demo, SilentUnitIsReportedNotDone) {
     EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Zařízení s číslem 14 neodpovídá")});
 }
 
-TEST_F(Demo, WriteAllWritesTheBuiltTypesAndTellsWhatItCouldNot) {
+TEST_F(Demo, WriteAllWritesTheReaderInterfaceTheRt37AndTheController) {
     search();
     const size_t rt37 = indexOf(14);
     TCteckaRT37 record;
@@ -290,12 +290,10 @@ TEST_F(Demo, WriteAllWritesTheBuiltTypesAndTellsWhatItCouldNot) {
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_TRUE(outcomes[0].done);
     EXPECT_TRUE(outcomes[1].done);
-    EXPECT_FALSE(outcomes[2].done);
+    EXPECT_TRUE(outcomes[2].done) << ui.messageTexts().join('\n').toStdString();
     EXPECT_EQ(simUnit(5).eeprom()[1], 3);
     EXPECT_EQ(simUnit(14).eeprom()[1], 1);
-    EXPECT_EQ(ui.messageTexts(),
-              QStringList{QStringLiteral("Zařízení 2 (Přístupový systém): zápis tohoto typu zatím není k "
-                                         "dispozici, zařízení nebylo zapsáno.")});
+    EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
 }
 
 TEST_F(Demo, StopDuringAFlashReadKeepsTheBlocksRead) {
@@ -352,12 +350,12 @@ TEST_F(DemoV1Port, SearchListsTheOneController) {
     EXPECT_TRUE(done);
     EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
 
-    // Its configuration cannot be read into the record yet: said so, not done.
+    // With the configuration asked for, the record gets the controller's settings.
     ctx.options.config = true;
-    EXPECT_FALSE(StepSearchAndRead(ctx));
-    EXPECT_EQ(
-        ui.messageTexts(),
-        QStringList{QStringLiteral("Zařízení 1: čtení konfigurace zatím není k dispozici, nebylo načteno.")});
+    EXPECT_TRUE(StepSearchAndRead(ctx)) << ui.messageTexts().join('\n').toStdString();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
+    EXPECT_EQ(ctx.units[0].config.DevID, ctx.units[0].id);
+    EXPECT_EQ(ctx.units[0].config.CasZamku, 30);
 }
 
 TEST_F(DemoV1Port, EndOfConfigurationAndSuperModeOverThePort) {

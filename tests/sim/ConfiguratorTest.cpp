@@ -14,10 +14,6 @@ std::shared_ptr<Installation> withUnits(std::initializer_list<std::pair<int, int
     return inst;
 }
 
-Bytes typeQuery(uint8_t unit) {
-    return withCheck({1, unit, 255, 7, 0, 9});
-}
-
 struct FrameCase {
     const char* name;
     int hardware;

@@ -7,10 +7,6 @@ namespace {
 
 using sim::Installation;
 
-Bytes typeQuery(uint8_t unit) {
-    return withCheck({1, unit, 255, 7, 0, 9});
-}
-
 // A unit at ID 5 and one at ID 6, both RT37 (no password).
 struct FaultFixture : ::testing::Test {
     SimHarness h;

@@ -26,6 +26,11 @@ inline Bytes withCheck(Bytes msg) {
 }
 
 // [1, N + 4, 5, X] in front of a bus message.
+// "Which type are you?" to a unit.
+inline Bytes typeQuery(uint8_t unit) {
+    return withCheck({1, unit, 255, 7, 0, 9});
+}
+
 inline Bytes busFrame(uint8_t x, const Bytes& msg) {
     Bytes f{frame::kBusMessage, static_cast<uint8_t>(msg.size() + 4), frame::kBusMessageMarker, x};
     f.insert(f.end(), msg.begin(), msg.end());

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "unitlist/UnitListFile.h"
 #include "base/IniFile.h"
 #include "base/Utf8KeepingBytes.h"
@@ -20,10 +21,7 @@ QString dataFile(const char* name) {
     return QStringLiteral(VESK_TEST_SOURCE_DIR "/unitlist/data/") + QString::fromUtf8(name);
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::FileBytes;
 
 UnitList loadOrFail(const QString& path) {
     UnitList list;
@@ -143,7 +141,7 @@ TEST(UnitListFile, EveryTypeRoundTripsByteForByte) {
     const QString copy = dir.filePath("copy.seznam");
     test::ScriptedInteraction ui;
     ASSERT_EQ(saveUnitList(list, copy, ui), FileOutcome::Done);
-    EXPECT_EQ(readAll(copy), readAll(golden));
+    EXPECT_EQ(FileBytes(copy), FileBytes(golden));
 }
 
 TEST(UnitListFile, UnknownKeysAreKeptAfterTheProgramsOwn) {
@@ -292,7 +290,7 @@ TEST(UnitListFile, SavedFileIsPrivateAndReplacesTheOldOne) {
     ASSERT_EQ(saveUnitList(list, path, ui), FileOutcome::Done);
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = FileBytes(path);
     EXPECT_TRUE(bytes.startsWith("[Zarizeni 5]\r\nTyp=47\r\n"));
     EXPECT_FALSE(bytes.contains("Zarizeni 100"));
     EXPECT_FALSE(bytes.contains("\n\n"));
@@ -371,7 +369,7 @@ TEST(UnitListFile, SavingALoadedFileAndLoadingItAgainChangesNothing) {
         const UnitList loaded = loadOrFail(dataFile(fixture));
         ASSERT_EQ(saveUnitList(loaded, first, ui), FileOutcome::Done);
         ASSERT_EQ(saveUnitList(loadOrFail(first), second, ui), FileOutcome::Done);
-        EXPECT_EQ(readAll(second), readAll(first));
+        EXPECT_EQ(FileBytes(second), FileBytes(first));
     }
     // The key read is the key written: the unit is an RT37 reader from the first load on.
     const UnitList list = loadOrFail(dataFile("nul-in-key.seznam"));
@@ -396,7 +394,7 @@ TEST(UnitListFile, BytesThatAreNotUtf8AreKeptAndNamedOnce) {
     QTemporaryDir dir;
     const QString saved = dir.filePath("ulozeny.seznam");
     ASSERT_EQ(saveUnitList(list, saved, ui), FileOutcome::Done);
-    const QByteArray bytes = readAll(saved);
+    const QByteArray bytes = FileBytes(saved);
     EXPECT_TRUE(bytes.contains("\r\nHeslo=t\xE1mprel\xC8\r\n"));
     EXPECT_TRUE(bytes.contains("\r\nPopis=Br\xE1na\r\n"));
     EXPECT_TRUE(bytes.contains("\r\nKHeslo=tajne\r\n"));

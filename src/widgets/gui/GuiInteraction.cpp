@@ -233,9 +233,11 @@ std::optional<PasswordReply> GuiInteraction::askPassword(const PasswordRequest& 
             return;
         reply = PasswordReply{form.password(), std::nullopt};
         const CodeTableImport& import = form.codeTableImport();
-        if (import.status == CodeTableImport::Status::Loaded)
+        if (import.status == CodeTableImport::Status::Loaded) {
+            if (const QString notice = codeTableImportNotice(import, form.codeTablePath()); !notice.isEmpty())
+                message(MessageKind::Warning, notice);
             reply->codeTable = import.table;
-        else if (const QString problem = codeTableImportMessage(import, form.codeTablePath());
+        } else if (const QString problem = codeTableImportMessage(import, form.codeTablePath());
                  !problem.isEmpty())
             message(MessageKind::Error, problem);
     });

@@ -149,7 +149,7 @@ TEST(GuiInteraction, PasswordPromptAndCodeTableFiles) {
         bool expectMessage;
     } cases[] = {
         {"empty path changes only the password", true, QString(), true, false, false},
-        {"300 bytes give their first 256", true, longer, true, true, false},
+        {"300 bytes give their first 256, with a warning", true, longer, true, true, true},
         {"missing file is silently ignored", true, dir.filePath("chybi.CodeTable"), true, false, false},
         {"short file is reported, password still taken", true, shorter, true, false, true},
         {"hidden controls never load a table", false, longer, true, false, false},
@@ -183,7 +183,7 @@ TEST(GuiInteraction, PasswordPromptAndCodeTableFiles) {
         }
         EXPECT_EQ(boxes.size(), c.expectMessage ? 1u : 0u) << c.name;
         if (c.expectMessage) {
-            EXPECT_TRUE(boxes[0].contains(shorter)) << boxes[0].toStdString();
+            EXPECT_TRUE(boxes[0].contains(c.path)) << boxes[0].toStdString();
         }
     }
 }
