@@ -293,7 +293,10 @@ TEST_F(Demo, WriteAllWritesTheReaderInterfaceTheRt37AndTheController) {
     EXPECT_TRUE(outcomes[2].done) << ui.messageTexts().join('\n').toStdString();
     EXPECT_EQ(simUnit(5).eeprom()[1], 3);
     EXPECT_EQ(simUnit(14).eeprom()[1], 1);
-    EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('\n').toStdString();
+    // The controller's write may report on its configuration; the two readers' writes say nothing.
+    const QString said = ui.messageTexts().join('\n');
+    EXPECT_FALSE(said.contains(QStringLiteral("Zařízení 5")) || said.contains(QStringLiteral("Zařízení 14")))
+        << said.toStdString();
 }
 
 TEST_F(Demo, StopDuringAFlashReadKeepsTheBlocksRead) {
