@@ -1,7 +1,12 @@
 // Memory images as units return them: the RT37 reader's EEPROM bytes decoded, encoded and decoded
-// again (the image must come back as it was read, the record as it was decoded), and the page a
-// version 2 controller's code table is written in, built around the bytes the unit returned.
+// again (the image must come back as it was read, the record as it was decoded), a version 1
+// controller's card records and settings block (decoded, encoded, decoded to the same record), its
+// last-presented-medium answers, and the page a version 2 controller's code table is written in,
+// built around the bytes the unit returned.
 #include "controllers/ControllerCodeTable.h"
+#include "controllers/ardel1/ArdelV1Cards.h"
+#include "controllers/ardel1/ArdelV1LastMedium.h"
+#include "controllers/ardel1/ArdelV1Settings.h"
 #include "units/rt37/Rt37Codec.h"
 
 #include <algorithm>
@@ -31,6 +36,35 @@ void rt37RoundTrip(std::span<const uint8_t> image) {
     require(DecodeRt37Image(written, second) && second == first);
 }
 
+void v1CardRoundTrip(std::span<const uint8_t, kV1CardRecordBytes> record) {
+    const TKarta first = DecodeV1Card(record);
+    const V1CardRecord written = EncodeV1Card(first);
+    require(DecodeV1Card(written) == first);
+}
+
+void v1SettingsRoundTrip(std::span<const uint8_t> input) {
+    V1SettingsBlock block{};
+    std::copy_n(input.begin(), std::min(input.size(), block.size()), block.begin());
+    TKonfigurace first;
+    DecodeV1SettingsNumbers(block, first);
+    TKonfigurace second;
+    DecodeV1SettingsNumbers(EncodeV1Settings(first), second);
+    require(second == first);
+    (void)V1PasswordFromBusBlock(block);
+    (void)V1PasswordFromUsbBlock(block);
+    (void)V1DescriptionFromBlock(block);
+}
+
+void lastMedium(std::span<const uint8_t> input) {
+    CodeTable table{};
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<uint8_t>(7 * i + 3);
+    const LoginKey key{};
+    (void)DecodeV1LastMedium(input, table, key);
+    (void)DecodeConfiguratorIButton(input);
+    (void)DecodeRfidReaderText(QByteArray(reinterpret_cast<const char*>(input.data()), qsizetype(input.size())));
+}
+
 void codeTablePage(std::span<const uint8_t> preserved, bool directLink) {
     CodeTable table{};
     for (size_t i = 0; i < table.size(); ++i)
@@ -52,6 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rt37RoundTrip(input);
     if (size >= kRt37ImageSize)
         rt37RoundTrip(input.first(kRt37ImageSize));
+    for (size_t at = 0; at + kV1CardRecordBytes <= size; at += kV1CardRecordBytes)
+        v1CardRoundTrip(input.subspan(at).first<kV1CardRecordBytes>());
+    v1SettingsRoundTrip(input);
+    lastMedium(input);
     codeTablePage(input, false);
     codeTablePage(input, true);
     return 0;
