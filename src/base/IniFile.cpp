@@ -125,7 +125,7 @@ void IniFile::parseLine(QByteArrayView text, qsizetype begin, qsizetype end, Sec
         current->entries.push_back({{}, sliceOf(line), true});
         return;
     }
-    // Indexed once the whole text is read (indexParsedKeys).
+    // Indexed once the whole text is read (indexWritten).
     const qsizetype eq = line.indexOf('=');
     current->entries.push_back({sliceOf(eq < 0 ? line : trimmed(line.first(eq))),
                                 eq < 0 ? Slice{} : sliceOf(trimmed(line.sliced(eq + 1))), false});
@@ -138,15 +138,18 @@ void IniFile::indexWritten(const Section& s, bool keepFirstValue) const {
         return FoldedNameIndex::equal(bytes(s.entries[static_cast<size_t>(a)].key),
                                       bytes(s.entries[static_cast<size_t>(b)].key));
     };
-    size_t kept = s.indexed;
-    if (s.indexed == 0 || s.entries.size() - s.indexed > s.indexed) {
-        // Most of the section is new: index it all at once.
+    const auto named = [&] {
         std::vector<std::pair<uint32_t, int>> names;
         names.reserve(s.entries.size());
         for (size_t i = 0; i < s.entries.size(); ++i)
             if (!s.entries[i].comment)
                 names.emplace_back(FoldedNameIndex::hash(bytes(s.entries[i].key)), static_cast<int>(i));
-        const std::vector<std::pair<int, int>> repeated = s.index.build(names, same);
+        return names;
+    };
+    size_t kept = s.indexed;
+    if (s.indexed == 0 || s.entries.size() - s.indexed > s.indexed) {
+        // Most of the section is new: index it all at once.
+        const std::vector<std::pair<int, int>> repeated = s.index.build(named(), same);
         s.indexed = s.entries.size();
         if (repeated.empty())
             return;
@@ -161,11 +164,7 @@ void IniFile::indexWritten(const Section& s, bool keepFirstValue) const {
             if (!drop[i])
                 s.entries[kept++] = s.entries[i];
         s.entries.resize(kept);
-        names.clear(); // positions moved: index the kept entries afresh
-        for (size_t i = 0; i < s.entries.size(); ++i)
-            if (!s.entries[i].comment)
-                names.emplace_back(FoldedNameIndex::hash(bytes(s.entries[i].key)), static_cast<int>(i));
-        s.index.build(names, same);
+        s.index.build(named(), same); // positions moved: index the kept entries afresh
         s.indexed = s.entries.size();
         return;
     }

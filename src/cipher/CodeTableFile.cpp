@@ -1,6 +1,7 @@
 #include "cipher/CodeTableFile.h"
 
 #include "base/CodeTableImport.h"
+#include "base/HexDigit.h"
 #include "cipher/SecureRandom.h"
 
 #include <QFile>
@@ -51,25 +52,12 @@ QString CodeTableToText(const CodeTable& table) {
     return QString::fromLatin1(raw.toHex().toUpper());
 }
 
-namespace {
-int hexDigit(QChar ch) {
-    const char16_t c = ch.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-} // namespace
-
 CodeTable CodeTableFromText(const QString& text) {
     const QString digits = text.left(512).leftJustified(512, QLatin1Char('0'));
     CodeTable t{};
     for (size_t i = 0; i < t.size(); ++i) {
-        const int hi = hexDigit(digits[static_cast<qsizetype>(2 * i)]);
-        const int lo = hexDigit(digits[static_cast<qsizetype>(2 * i + 1)]);
+        const int hi = HexDigitValue(digits[static_cast<qsizetype>(2 * i)].unicode());
+        const int lo = HexDigitValue(digits[static_cast<qsizetype>(2 * i + 1)].unicode());
         t[i] = hi < 0 || lo < 0 ? 0 : static_cast<uint8_t>(hi * 16 + lo);
     }
     return t;
