@@ -1,3 +1,5 @@
+#include "cli/DemoRun.h"
+#include "support/TestFiles.h"
 #include "cli/Cli.h"
 #include "cli/Options.h"
 #include "cli/Session.h"
@@ -12,28 +14,13 @@
 namespace vesk::cli {
 namespace {
 
-// veskctl against a fresh demo installation in virtual time, whose controller 2 is a version 1 one.
-struct DemoRun {
-    std::istringstream in;
-    std::ostringstream out, err;
-    VirtualClock clock;
-    int code = -1;
-    explicit DemoRun(const QStringList& args) {
-        code = RunCli(QStringList{"--demo"} + args, Terminal{in, out, err, false, false}, clock);
-    }
-    QStringList lines() const {
-        return QString::fromStdString(out.str()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    std::string errors() const { return err.str(); }
-};
-
-QStringList words(const char* line) {
-    return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+// The demo's controller 2 is a version 1 one.
+using test::DemoRun;
+using test::Words;
 
 TEST(Ardel1Commands, ShowSetAndReadBackOverBothLinks) {
     for (const QStringList& adapter : {QStringList{}, QStringList{"--adapter", "Pristupovy system v.1"}}) {
-        DemoRun show(words("ardel1 show 2") + adapter);
+        DemoRun show(Words("ardel1 show 2") + adapter);
         ASSERT_EQ(show.code, ExitOk) << show.errors();
         EXPECT_TRUE(show.lines().contains("Cas zamku=30")) << show.lines().join('|').toStdString();
         EXPECT_TRUE(show.lines().contains("KPopis=Sklad")) << show.lines().join('|').toStdString();
@@ -50,7 +37,7 @@ TEST(Ardel1Commands, ShowSetAndReadBackOverBothLinks) {
 TEST(Ardel1Commands, SettingsAreCheckedBeforeAnythingIsSent) {
     const char* refused[] = {"ardel1 set 2 Cas zamku=0", "ardel1 set 2 Neznama=1", "ardel1 preset 2 Nic"};
     for (const char* line : refused)
-        EXPECT_EQ(DemoRun(words(line)).code, ExitUsage) << line;
+        EXPECT_EQ(DemoRun(Words(line)).code, ExitUsage) << line;
     DemoRun crossed(QStringList{"ardel1", "set", "2", "Priblizeni on=25"});
     EXPECT_EQ(crossed.code, ExitFailed);
     EXPECT_NE(crossed.errors().find("čas zapnutí podsvětlení"), std::string::npos) << crossed.errors();
@@ -66,12 +53,12 @@ TEST(Ardel1Commands, PresetWritesItsFlags) {
 TEST(Ardel1Commands, CardsExportImportAndLast) {
     QTemporaryDir dir;
     const QString exported = dir.filePath("karty.csv");
-    DemoRun read(words("cards read 2"));
+    DemoRun read(Words("cards read 2"));
     ASSERT_EQ(read.code, ExitOk) << read.errors();
     const qsizetype demoCards = read.lines().size();
     EXPECT_TRUE(read.lines().contains(QStringLiteral("Master karta;0A1B2C3D4E;Spravce")));
 
-    DemoRun exportRun(words("cards export 2") << exported);
+    DemoRun exportRun(Words("cards export 2") << exported);
     ASSERT_EQ(exportRun.code, ExitOk) << exportRun.errors();
     QFile f(exported);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -84,15 +71,15 @@ TEST(Ardel1Commands, CardsExportImportAndLast) {
     n.write("[Seznam karet]\r\nTyp;ID;Jm\xc3\xa9no "
             "majitele\r\nKarta;0A1B2C3D4E;Jinak\r\niButton;112233445566;Nov\xc3\xbd\r\n");
     n.close();
-    DemoRun import(words("cards import 2 --mode add-keep") << added);
+    DemoRun import(Words("cards import 2 --mode add-keep") << added);
     ASSERT_EQ(import.code, ExitOk) << import.errors();
     EXPECT_EQ(import.lines(), QStringList{QStringLiteral("Počet:%1").arg(demoCards + 1)});
 
-    DemoRun load(words("cards write 2") << added);
+    DemoRun load(Words("cards write 2") << added);
     ASSERT_EQ(load.code, ExitOk) << load.errors();
     EXPECT_EQ(load.lines(), QStringList{"Počet:2"});
 
-    DemoRun last(words("cards last 2"));
+    DemoRun last(Words("cards last 2"));
     EXPECT_EQ(last.code, ExitFailed);
     EXPECT_NE(last.errors().find("Žádná karta nebyla ještě načtena"), std::string::npos) << last.errors();
 }

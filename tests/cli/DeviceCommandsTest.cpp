@@ -1,3 +1,4 @@
+#include "cli/DemoRun.h"
 #include "support/TestFiles.h"
 #include "cli/Cli.h"
 #include "cli/Options.h"
@@ -16,20 +17,7 @@
 namespace vesk::cli {
 namespace {
 
-// veskctl against the demo installation in virtual time; each run starts from a fresh demo.
-struct DemoRun {
-    std::istringstream in;
-    std::ostringstream out, err;
-    VirtualClock clock;
-    int code = -1;
-    explicit DemoRun(const QStringList& args) {
-        code = RunCli(QStringList{"--demo"} + args, Terminal{in, out, err, false, false}, clock);
-    }
-    QStringList lines() const {
-        return QString::fromStdString(out.str()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    std::string errors() const { return err.str(); }
-};
+using test::DemoRun;
 
 using test::Words;
 
