@@ -1,5 +1,6 @@
 #include "session/gui/UnitWindowRegistry.h"
 
+#include "controllers/ardel1/gui/TArdelForm.h"
 #include "link/UnitTypes.h"
 #include "readers/readerinterface/gui/TRozhraniCteckyForm.h"
 #include "units/rt37/gui/TCteckaRT37Form.h"
@@ -9,6 +10,7 @@ namespace vesk {
 // The unit types that have a window: one line each.
 const std::vector<UnitWindowRegistration>& unitWindowRegistrations() {
     static const std::vector<UnitWindowRegistration> windows = {
+        unitWindow<TArdelForm>(UnitArdelV1),
         unitWindow<TRozhraniCteckyForm>(UnitReaderInterface),
         unitWindow<TCteckaRT37Form>(UnitRT37),
     };

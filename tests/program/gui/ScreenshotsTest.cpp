@@ -1,10 +1,10 @@
-#include "session/DeviceContext.h"
-#include "widgets/gui/DpiScaling.h"
-#include "program/gui/Program.h"
-#include "shell/gui/TMainForm.h"
-#include "session/gui/UnitWindowRegistry.h"
 #include "base/Clock.h"
 #include "link/UnitTypes.h"
+#include "program/gui/Program.h"
+#include "session/DeviceContext.h"
+#include "session/gui/UnitWindowRegistry.h"
+#include "shell/gui/TMainForm.h"
+#include "widgets/gui/DpiScaling.h"
 
 #include "support/QtPrint.h"
 
@@ -43,9 +43,10 @@ TEST(Program, ScreenshotsOfEveryWindowOnTheDemoInstallation) {
         ASSERT_NE(main.unitWindow(UnitRT37), nullptr);
         EXPECT_TRUE(main.unitWindow(UnitRT37)->widget().isVisible());
     }
-    for (const char* name : {"TMainForm", "TAddForm", "TProgressForm", "TVlastnostiForm", "TAboutForm",
-                             "TCteckaRT37Form", "TRozhraniCteckyForm", "TRozhraniCteckyServisForm",
-                             "TVyberDnuForm", "TMaskaForm", "TVyberZvukuForm", "TBTWaitForm"}) {
+    for (const char* name :
+         {"TMainForm", "TAddForm", "TProgressForm", "TVlastnostiForm", "TAboutForm", "TCteckaRT37Form",
+          "TArdelForm", "TPodsvetleniForm", "TRozhraniCteckyForm", "TRozhraniCteckyServisForm",
+          "TVyberDnuForm", "TMaskaForm", "TVyberZvukuForm", "TBTWaitForm"}) {
         const QString file = dir.filePath(QString::fromLatin1(name) + ".png");
         ASSERT_TRUE(QFileInfo::exists(file)) << name;
         const QImage picture(file);
