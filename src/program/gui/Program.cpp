@@ -26,6 +26,7 @@
 #include "sim/SimAdapterSource.h"
 #include "ui_TMainForm.h"
 #include "units/rt37/gui/TCteckaRT37Form.h"
+#include "controllers/ardel1/gui/TArdelForm.h"
 #include "readers/readerinterface/gui/TRozhraniCteckyForm.h"
 #include "readers/readerinterface/gui/TRozhraniCteckyServisForm.h"
 
@@ -129,6 +130,18 @@ void Program::fillForScreenshots() {
                 servis.TestHWBtnClick();
                 servis.SerialTest1BtnClick();
                 servis.SerialTest2BtnClick();
+                worker.waitUntilIdle();
+            }
+            break;
+        }
+
+    for (size_t i = 0; i < ctx.units.size(); ++i)
+        if (ctx.units[i].type == UnitArdelV1) {
+            main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
+            main.VypisClick();
+            worker.waitUntilIdle();
+            if (auto* ardel = dynamic_cast<TArdelForm*>(main.unitWindow(UnitArdelV1))) {
+                ardel->PrecistButtonClick();
                 worker.waitUntilIdle();
             }
             break;
