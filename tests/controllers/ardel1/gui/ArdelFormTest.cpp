@@ -11,6 +11,7 @@
 #include "shell/gui/TMainForm.h"
 #include "sim/ArdelV1BusFirmware.h"
 #include "sim/ArdelV1Controller.h"
+#include "sim/ArdelV1UsbPort.h"
 #include "sim/Demo.h"
 #include "sim/Installation.h"
 #include "sim/SimAdapterSource.h"
@@ -92,6 +93,7 @@ struct ArdelWindow {
     TArdelForm* form = nullptr;
     std::unique_ptr<ArdelControls> u;
     sim::Installation* installation = nullptr;
+    sim::SimAdapterSource* source = nullptr;
 
     ArdelWindow() {
         main.setDialogRunner(dialogs.runner());
@@ -116,9 +118,10 @@ struct ArdelWindow {
     }
     int rowOf(int id) { return static_cast<int>(units.findId(id).value_or(0)); }
     void onTheDemoBus() {
-        auto source = sim::makeDemoAdapterSource(clock);
-        installation = &static_cast<sim::SimAdapterSource*>(source.get())->installation();
-        main.context().catalog.addSource(std::move(source));
+        auto made = sim::makeDemoAdapterSource(clock);
+        source = static_cast<sim::SimAdapterSource*>(made.get());
+        installation = &source->installation();
+        main.context().catalog.addSource(std::move(made));
         main.DeviceListTimerTimer();
         idle();
         main.DeviceSelectChange(0);
@@ -471,6 +474,15 @@ TEST(TPodsvetleniForm, StandardAndSetOverTheUsbPort) {
     form.TimerTimer();
     w.idle();
     EXPECT_TRUE(form.gaugeActive());
+    // A silent controller turns the gauge grey, without a box.
+    auto port = std::dynamic_pointer_cast<sim::ArdelV1UsbPort>(w.source->device("Pristupovy system v.1"));
+    ASSERT_NE(port, nullptr);
+    port->faults.silent = true;
+    form.TimerTimer();
+    w.idle();
+    EXPECT_FALSE(form.gaugeActive());
+    EXPECT_TRUE(w.dialogs.boxes.isEmpty()) << w.boxes().toStdString();
+    port->faults.silent = false;
 
     p.DobaTB->setValue(40);
     EXPECT_EQ(p.DobaEdit->text(), "40");
