@@ -538,12 +538,11 @@ void TArdelForm::HWIDButtonClick() {
         QPointer<TArdelForm> self(this);
         host_.runOperation(
             this,
-            [index = *index, newId, moved](DeviceContext& ctx) {
-                *moved = ChangeIdByJumper(ctx, index, newId, UnitArdelV1);
-            },
+            [index = *index, newId, moved](DeviceContext& ctx) { *moved = ChangeArdelId(ctx, index, newId); },
             [self, index = *index, moved] {
+                // The record's DevID followed the unit; the page shows both.
                 if (self && *moved && index < self->host_.context().units.size())
-                    self->showCaption(self->host_.context().units[index]);
+                    self->showUnit(index);
             });
     });
 }

@@ -60,13 +60,14 @@ struct ArdelControls {
           ProvestR(test::find<QPushButton>(w, "ProvestR")),
           OtevritButton(test::find<QPushButton>(w, "OtevritButton")),
           UlozitButton(test::find<QPushButton>(w, "UlozitButton")),
-          PodsvetleniBtn(test::find<QPushButton>(w, "PodsvetleniBtn")) {}
+          PodsvetleniBtn(test::find<QPushButton>(w, "PodsvetleniBtn")),
+          HWIDButton(test::find<QPushButton>(w, "HWIDButton")) {}
     QLineEdit *DevIDEdit, *CasZamkuEdit, *OznamEdit, *AutoOpenEdit, *PriblizeniEdit, *PriblizeniOnEdit,
         *PriblizeniOffEdit, *PodsvetleniEdit, *HesloEdit, *PopisEdit;
     QComboBox *AccessSelect, *RKCB;
     QCheckBox *OdchodCCB, *CodedCB, *EnableAccessCB;
     QPushButton *PrecistButton, *ZapsatButton, *PotvrditCfgBtn, *VzorCfgBtn, *ProvestR, *OtevritButton,
-        *UlozitButton, *PodsvetleniBtn;
+        *UlozitButton, *PodsvetleniBtn, *HWIDButton;
 };
 
 // The backlight window's controls.
@@ -447,6 +448,25 @@ TEST(TArdelForm, TemplateCopiesToControllersOfTheSameVersion) {
     w.u->VzorCfgBtn->click();
     w.idle();
     EXPECT_EQ(w.units[1].config.CasZamku, 75);
+}
+
+// "HW-ID" moves the controller on the bus, and the record's DevID follows so that the next write
+// does not move it back.
+TEST(TArdelForm, HwIdMovesTheControllerAndItsDevId) {
+    ArdelWindow w;
+    w.onTheDemoBus();
+    const int row = w.rowOf(kSkladId);
+    w.open(row);
+    w.u->PrecistButton->click();
+    w.idle();
+    w.u->DevIDEdit->setText("77");
+    w.u->HWIDButton->click();
+    w.idle();
+    EXPECT_EQ(w.dialogs.boxes, QStringList{QStringLiteral("Nové ID zařízení úspěšně změněno")});
+    EXPECT_EQ(w.units[static_cast<size_t>(row)].id, 77);
+    EXPECT_EQ(w.units[static_cast<size_t>(row)].config.DevID, 77);
+    EXPECT_EQ(w.u->DevIDEdit->text(), "77");
+    EXPECT_NE(w.installation->unit(77), nullptr);
 }
 
 TEST(TPodsvetleniForm, StandardAndSetOverTheUsbPort) {
