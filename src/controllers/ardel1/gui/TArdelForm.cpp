@@ -112,7 +112,7 @@ TArdelForm::TArdelForm(UnitWindowHost& host, QWidget* parent)
     const QString cfgSuffix = QString::fromUtf8(kV1SettingsFileSuffix);
     OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, cfgFilter, cfgSuffix);
     SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, cfgFilter, cfgSuffix);
-    const QString tableFilter = QString::fromUtf8(kCodeTableFilter);
+    const QString tableFilter = QStringLiteral("Kódové tabulky (*.CodeTable)");
     const QString tableSuffix = QString::fromUtf8(kCodeTableSuffix);
     OpenDialog2 = makeFileDialog(this, "OpenDialog2", QFileDialog::AcceptOpen, tableFilter, tableSuffix,
                                  QString::fromUtf8(kLoadCodeTableTitle));

@@ -21,6 +21,7 @@
 #include "support/GoldenFile.h"
 #include "support/QtPrint.h"
 #include "support/TestFiles.h"
+#include "support/gui/WindowDump.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,6 +163,15 @@ struct ArdelWindow {
     }
     QString boxes() const { return dialogs.boxes.join(u'|'); }
 };
+
+// Captions, hints, items, ranges and file dialogs as the forms have them.
+TEST(TArdelForm, MatchesItsGoldenDump) {
+    ArdelWindow w;
+    EXPECT_TRUE(
+        test::matchesGoldenFile(test::dumpWindow(*w.form), "controllers/ardel1/gui/golden/TArdelForm.txt"));
+    EXPECT_TRUE(test::matchesGoldenFile(test::dumpWindow(w.form->podsvetleniForm()),
+                                        "controllers/ardel1/gui/golden/TPodsvetleniForm.txt"));
+}
 
 TEST(TArdelForm, ReadChangeWriteReadBackOnTheDemoBus) {
     ArdelWindow w;
