@@ -293,6 +293,7 @@ void TArdelForm::PotvrditCfgBtnClick() {
 
 void TArdelForm::PrecistButtonClick() {
     host_.whenIdle([this] {
+        stopAutoIButton_();
         const std::optional<size_t> index = selectedUnit();
         if (!index)
             return;
@@ -348,6 +349,7 @@ void TArdelForm::writeSettings(size_t index, std::function<void(bool)> then) {
 
 void TArdelForm::ZapsatButtonClick() {
     host_.whenIdle([this] {
+        stopAutoIButton_();
         const std::optional<size_t> index = selectedUnit();
         if (!index)
             return;
@@ -408,6 +410,7 @@ void TArdelForm::UlozitButtonClick() {
 
 void TArdelForm::ProvestRClick() {
     host_.whenIdle([this] {
+        stopAutoIButton_();
         const std::optional<size_t> index = selectedUnit();
         if (!index)
             return;
@@ -522,6 +525,7 @@ void TArdelForm::presetFinish(size_t index, const V1Preset& preset) {
 
 void TArdelForm::ExistujeButtonClick() {
     host_.whenIdle([this] {
+        stopAutoIButton_();
         if (const std::optional<size_t> index = selectedUnit())
             host_.runOperation(this, [index = *index](DeviceContext& ctx) { CheckV1Existence(ctx, index); });
     });
@@ -529,6 +533,7 @@ void TArdelForm::ExistujeButtonClick() {
 
 void TArdelForm::HWIDButtonClick() {
     host_.whenIdle([this] {
+        stopAutoIButton_();
         const std::optional<size_t> index = selectedUnit();
         bool ok = false;
         const int newId = ui_->DevIDEdit->text().trimmed().toInt(&ok);

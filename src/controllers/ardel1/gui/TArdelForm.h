@@ -44,6 +44,10 @@ public:
     // page has told the user why. Until the card page is plugged in, the record's cards are taken
     // as they are.
     std::function<bool()> takeCardsFromPage_ = [] { return true; };
+    // Called before a button of the configuration page talks to the unit: the card page's
+    // "Auto iButton" source must not poll the configurator meanwhile, so it goes back to "Vesk"
+    // and its timer stops. Does nothing until the card page is plugged in.
+    std::function<void()> stopAutoIButton_ = [] {};
 
     // The page's texts and boxes, and the other way round.
     V1SettingsInput pageInput() const;

@@ -62,13 +62,15 @@ struct ArdelControls {
           OtevritButton(test::find<QPushButton>(w, "OtevritButton")),
           UlozitButton(test::find<QPushButton>(w, "UlozitButton")),
           PodsvetleniBtn(test::find<QPushButton>(w, "PodsvetleniBtn")),
-          HWIDButton(test::find<QPushButton>(w, "HWIDButton")) {}
+          HWIDButton(test::find<QPushButton>(w, "HWIDButton")),
+          MasterModeEdit(test::find<QLineEdit>(w, "MasterModeEdit")) {}
     QLineEdit *DevIDEdit, *CasZamkuEdit, *OznamEdit, *AutoOpenEdit, *PriblizeniEdit, *PriblizeniOnEdit,
         *PriblizeniOffEdit, *PodsvetleniEdit, *HesloEdit, *PopisEdit;
     QComboBox *AccessSelect, *RKCB;
     QCheckBox *OdchodCCB, *CodedCB, *EnableAccessCB;
     QPushButton *PrecistButton, *ZapsatButton, *PotvrditCfgBtn, *VzorCfgBtn, *ProvestR, *OtevritButton,
         *UlozitButton, *PodsvetleniBtn, *HWIDButton;
+    QLineEdit* MasterModeEdit;
 };
 
 // The backlight window's controls.
@@ -215,6 +217,25 @@ TEST(TArdelForm, ReadChangeWriteReadBackOnTheDemoBus) {
     EXPECT_EQ(w.u->AccessSelect->currentIndex(), 1);
     EXPECT_TRUE(w.u->OdchodCCB->isChecked());
     EXPECT_TRUE(w.dialogs.boxes.isEmpty()) << w.boxes().toStdString();
+}
+
+// The same page over the controller's own USB port: the read unlocks with the unit's password.
+TEST(TArdelForm, ReadChangeWriteOverTheUsbPort) {
+    ArdelWindow w;
+    w.onTheUsbPort();
+    const int row = w.rowOf(kSkladId);
+    w.open(row);
+    w.u->PrecistButton->click();
+    w.idle();
+    ASSERT_TRUE(w.dialogs.boxes.isEmpty()) << w.boxes().toStdString();
+    EXPECT_EQ(w.u->PopisEdit->text(), "Sklad");
+    w.u->MasterModeEdit->setText("9");
+    w.u->PriblizeniOnEdit->setText("18");
+    w.u->ZapsatButton->click();
+    w.idle();
+    EXPECT_TRUE(w.dialogs.boxes.isEmpty()) << w.boxes().toStdString();
+    EXPECT_EQ(w.controller().config[12], 9);
+    EXPECT_EQ(w.controller().config[3], 18);
 }
 
 // The checks of "Potvrdit modifikace" in the page's order: each case breaks one control of a good
