@@ -7,6 +7,12 @@
 #include "support/DemoConfiguratorFixture.h"
 #include "support/QtPrint.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -61,10 +67,10 @@ TEST(ArdelV1Commands, FirmwareDates) {
             << c.day << "." << c.month << "." << c.year;
 }
 
-// "Existuje" on both links of the demo's controller (firmware 13.8.2012 on the bus).
-struct ArdelV1Existence : test::DemoConfiguratorTest {};
+// The window commands on the demo's controller, through the configurator and its USB port.
+struct ArdelV1WindowCommands : test::DemoConfiguratorTest {};
 
-TEST_F(ArdelV1Existence, OverTheBusAndTheUsbPort) {
+TEST_F(ArdelV1WindowCommands, ExistenceOverBusAndUsbPort) {
     ctx.units.appendFoundUnit(2, UnitArdelV1).name = QStringLiteral("Sklad");
     EXPECT_TRUE(CheckV1Existence(ctx, 0)) << ui.messageTexts().join(u'|').toStdString();
     ASSERT_EQ(ui.messages.size(), 1u); // the unit check's own report
@@ -83,6 +89,32 @@ TEST_F(ArdelV1Existence, OverTheBusAndTheUsbPort) {
     EXPECT_FALSE(CheckV1Existence(ctx, 0));
     EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Čtení dat selhalo")});
     EXPECT_EQ(ctx.units.size(), 1u); // the list stays
+}
+
+// "Smazat záznamy" over the bus: super mode with the key file, then the erase with its progress.
+TEST_F(ArdelV1WindowCommands, RecordsErasedOverTheBusWithTheKeyFile) {
+    ctx.units.appendFoundUnit(2, UnitArdelV1).name = QStringLiteral("Sklad");
+    auto& firmware = dynamic_cast<sim::ArdelV1BusFirmware&>(simUnit(2));
+    QTemporaryDir dir;
+    // The key file is looked for in the working directory; the test's own one comes back at the end.
+    struct BackToDirectory {
+        QString path = QDir::currentPath();
+        ~BackToDirectory() { QDir::setCurrent(path); }
+    } back;
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    // Without the key file the controller refuses.
+    EXPECT_FALSE(EraseV1RecordsCommand(ctx, 0));
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Nemáte oprávnění")});
+
+    ui.messages.clear();
+    QFile key(dir.filePath(QStringLiteral("SuperMode.txt")));
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write(firmware.controller()->maintenanceKeyText().toUtf8() + "\r\n");
+    key.close();
+    EXPECT_TRUE(EraseV1RecordsCommand(ctx, 0)) << ui.messageTexts().join(u'|').toStdString();
+    const auto& records = firmware.controller()->records;
+    EXPECT_TRUE(std::all_of(records.begin(), records.end(), [](uint8_t b) { return b == 0xFF; }));
+    EXPECT_FALSE(ui.progress().shown());
 }
 
 } // namespace
