@@ -557,6 +557,43 @@ TEST(TKartaForm, OkOnlyForAValidIdentifier) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vlastnosti karty"));
 }
 
+// The main window's open and save dialogs with the card-list filter: the selected controller's
+// cards.
+TEST(ArdelV1CardsPage, MainWindowCardListFilter) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sklad.csv");
+    CardsPageFixture f;
+    f.addSklad();
+    f.units()[0].cards = pageTestCards(3);
+    f.units().appendFoundUnit(14, UnitRT37);
+    f.main.refreshUnitList();
+    f.dialogs.other = [&](QDialog& dialog) {
+        auto& files = static_cast<QFileDialog&>(dialog);
+        files.selectFile(path);
+        files.selectNameFilter(files.nameFilters()[1]);
+        QMetaObject::invokeMethod(&files, "accept");
+    };
+    f.main.findChild<QListWidget*>("Vypis")->setCurrentRow(0);
+    f.main.SaveBtnClick();
+    f.idle();
+    ASSERT_TRUE(QFile::exists(path)) << f.boxes().toStdString();
+    EXPECT_TRUE(f.dialogs.boxes.isEmpty()) << f.boxes().toStdString();
+
+    const std::vector<TKarta> saved = f.units()[0].cards;
+    f.units()[0].cards.clear();
+    f.main.OpenButtonClick();
+    f.idle();
+    EXPECT_EQ(f.units()[0].cards, saved);
+
+    // A reader has no cards: nothing is written.
+    f.main.findChild<QListWidget*>("Vypis")->setCurrentRow(1);
+    QFile::remove(path);
+    f.main.SaveBtnClick();
+    f.idle();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(f.dialogs.boxes.size(), 1);
+}
+
 // The page and the card dialog as a user sees them, for a look with an image viewer.
 TEST(ArdelV1CardsPage, Screenshots) {
     const QByteArray dir = qgetenv("VESK_SCREENSHOT_DIR");
