@@ -64,12 +64,13 @@ struct CardsPageControls {
           PridatPosledniBtn(test::find<QPushButton>(w, "PridatPosledniBtn")),
           NahraditBtn(test::find<QPushButton>(w, "NahraditBtn")), UpBtn(test::find<QPushButton>(w, "UpBtn")),
           DownBtn(test::find<QPushButton>(w, "DownBtn")), SumBtn(test::find<QPushButton>(w, "SumBtn")),
+          VzorBtn(test::find<QPushButton>(w, "VzorBtn")),
           OpenButton(test::find<QPushButton>(w, "OpenButton")),
           SaveButton(test::find<QPushButton>(w, "SaveButton")),
           PocetLabel(test::find<QLabel>(w, "PocetLabel")),
           SearchEdit(test::find<QLineEdit>(w, "SearchEdit")) {}
     QPushButton *PrecistKartyBtn, *ZapsatKartyBtn, *PridatPosledniBtn, *NahraditBtn, *UpBtn, *DownBtn,
-        *SumBtn, *OpenButton, *SaveButton;
+        *SumBtn, *VzorBtn, *OpenButton, *SaveButton;
     QLabel* PocetLabel;
     QLineEdit* SearchEdit;
 };
@@ -346,6 +347,59 @@ TEST(ArdelV1CardsPage, TenPressesOfAddLastAddTheCardOnce) {
     EXPECT_EQ(f.dialogs.boxes,
               QStringList(9, QStringLiteral("Karta již v systému existuje, nebyla přidána")));
     EXPECT_EQ(f.page->grid().currentIndex().row(), 0);
+}
+
+// "Přidat poslední" from each source: the controller and the configurator's iButton reader on the
+// bus, the controller's USB port, the USB RFID reader.
+TEST(ArdelV1CardsPage, AddLastFromEverySource) {
+    const struct {
+        const char* adapter;
+        const char* menuItem; // "Data z konfigurátoru"
+        const char* row;
+    } cases[] = {
+        {"Vesk configurator v2", "MenuDataVesk", "iButton|0A0B0C0D0E0F"},
+        {"Vesk configurator v2", "MenuDataiButton", "iButton|010203040506"},
+        {"Pristupovy system v.1", "MenuDataVesk", "iButton|0A0B0C0D0E0F"},
+        {"USB RFID Reader", "MenuDataVesk", "Karta|1122334455"},
+    };
+    for (const auto& c : cases) {
+        CardsPageFixture f;
+        f.source->installation().configurator.card = {64, 1, 2, 3, 4, 5, 6};
+        f.source->installation().rfidReader.card = {0x11, 0x22, 0x33, 0x44, 0x55};
+        f.source->installation().rfidReader.presentAfterMs = 0;
+        f.controller->presentCard(2, QByteArray::fromHex("0A0B0C0D0E0F"));
+        f.openAdapter(c.adapter);
+        if (QString::fromLatin1(c.adapter).startsWith(QStringLiteral("Pristupovy")))
+            f.run([](DeviceContext& ctx) { UnlockV1(ctx.link, QStringLiteral("tamprel")); });
+        f.addSklad();
+        f.page->popupMenu().findChild<QAction*>(c.menuItem)->trigger();
+        f.ui->PridatPosledniBtn->click();
+        f.idle();
+        ASSERT_EQ(f.model().rowCount(), 1) << c.adapter << " " << f.boxes().toStdString();
+        EXPECT_TRUE(f.rowTexts()[0].startsWith(QString::fromLatin1(c.row) + QStringLiteral("|I ")))
+            << c.adapter << " " << f.rowTexts()[0].toStdString();
+    }
+}
+
+// "Vzor": the cards go into every other version 1 controller of the list, in the program only.
+TEST(ArdelV1CardsPage, TemplateCopiesTheCardsAfterTheQuestion) {
+    CardsPageFixture f;
+    f.addSklad();
+    f.units().appendFoundUnit(3, UnitArdelV1);
+    f.main.refreshUnitList();
+    f.main.findChild<QListWidget*>("Vypis")->setCurrentRow(0);
+    f.model().setRows(V1CardGridRows(pageTestCards(3)));
+    f.dialogs.answers = {QMessageBox::No};
+    f.ui->VzorBtn->click();
+    f.idle();
+    EXPECT_TRUE(f.units()[1].cards.empty());
+    f.dialogs.answers = {QMessageBox::Yes};
+    f.ui->VzorBtn->click();
+    f.idle();
+    EXPECT_EQ(f.units()[1].cards, pageTestCards(3));
+    EXPECT_EQ(f.units()[0].cards, pageTestCards(3));
+    ASSERT_EQ(f.dialogs.boxes.size(), 2);
+    EXPECT_TRUE(f.dialogs.boxes[0].startsWith(QStringLiteral("Dojde k přepsání karet ve všech zařízení.")));
 }
 
 // "Nahradit" with the other medium: the row keeps its class and follows the medium.
