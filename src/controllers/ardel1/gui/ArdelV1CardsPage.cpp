@@ -207,7 +207,7 @@ void ArdelV1CardsPage::showInGrid(const std::vector<TKarta>& cards) {
 }
 
 void ArdelV1CardsPage::updateCount() {
-    ui_->PocetLabel->setText(QStringLiteral("Počet: %1").arg(model_->rowCount()));
+    ui_->PocetLabel->setText(QStringLiteral("Počet:%1").arg(model_->rowCount()));
 }
 
 std::optional<size_t> ArdelV1CardsPage::checkedUnit() {
@@ -422,7 +422,12 @@ void ArdelV1CardsPage::iButtonTimerTimer() {
             if (!*read || source_ != Source::AutoIButton)
                 return;
             if (!**read) {
+                // The box runs an event loop of its own: without the pause every tick would stack
+                // another box on it while the configurator keeps failing.
+                iButtonTimer->stop();
                 host_.interaction().showError(QStringLiteral("Došlo k chybě, karta nebyla přidána"));
+                if (source_ == Source::AutoIButton && isVisible())
+                    iButtonTimer->start();
                 return;
             }
             const ConfiguratorIButton& got = ***read;

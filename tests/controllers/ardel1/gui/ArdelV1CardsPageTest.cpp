@@ -173,7 +173,7 @@ TEST_P(ArdelV1CardsPageLinks, ReadChangeWriteReadBack) {
     f.ui->PrecistKartyBtn->click();
     f.idle();
     ASSERT_EQ(f.model().rowCount(), 200) << f.boxes().toStdString();
-    EXPECT_EQ(f.ui->PocetLabel->text(), QStringLiteral("Počet: 200"));
+    EXPECT_EQ(f.ui->PocetLabel->text(), QStringLiteral("Počet:200"));
     EXPECT_EQ(f.model().cellText(1, 0), QStringLiteral("iButton"));
     EXPECT_EQ(f.model().rows()[1].hardwareId, cards[1].id);
 
@@ -298,7 +298,7 @@ TEST(ArdelV1CardsPage, EachImportModeOfTheOpenDialog) {
         EXPECT_EQ(f.rowTexts().join(u'\n').toStdString(), c.rows.join(u'\n').toStdString()) << c.filter;
         // The line with a 30-digit identifier too many is refused.
         EXPECT_EQ(f.dialogs.boxes, QStringList{QStringLiteral("Neplatné ID karty")}) << c.filter;
-        EXPECT_EQ(f.ui->PocetLabel->text(), QStringLiteral("Počet: %1").arg(c.rows.size()));
+        EXPECT_EQ(f.ui->PocetLabel->text(), QStringLiteral("Počet:%1").arg(c.rows.size()));
     }
 
     CardsPageFixture f;
@@ -570,7 +570,7 @@ TEST(ArdelV1CardsPage, AddEditDeleteAndClearAskWhereTheyShould) {
     EXPECT_TRUE(
         f.dialogs.boxes.last().startsWith(QStringLiteral("Máte nakonfigurovány nesmazatelné karty!")));
     EXPECT_EQ(f.model().rowCount(), 0);
-    EXPECT_EQ(f.ui->PocetLabel->text(), QStringLiteral("Počet: 0"));
+    EXPECT_EQ(f.ui->PocetLabel->text(), QStringLiteral("Počet:0"));
 }
 
 TEST(ArdelV1CardsPage, SummaryCountsByClass) {
