@@ -43,7 +43,11 @@ QStringList CsvSectionLines(const QByteArray& file, const QString& section) {
     QStringList out;
     bool inSection = false;
     const QString text = decodeUtf8KeepingBytes(file);
-    for (QString line : text.split(u'\n')) {
+    QStringList lines = text.split(u'\n');
+    // The text after the last line break is a line only when it holds something.
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    for (QString line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
         line.remove(kBom);

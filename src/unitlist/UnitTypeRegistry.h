@@ -4,6 +4,7 @@
 #include "unitlist/TypeSettings.h"
 #include "link/UnitTypes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +73,11 @@ struct UnitTypeEntry {
     // super mode) and asks for the parts the option boxes name.
     UnitPartOperation readPart;
     UnitPartOperation writePart;
+    // Door controllers: the unit's cards as the type's card-list file (CSV), and such a file read
+    // in place of the unit's cards. The read changes nothing and returns the message to show when
+    // a line cannot be stored; empty when every card went in.
+    std::function<QByteArray(const TSeznamZarizeni&)> cardListFile;
+    std::function<QString(TSeznamZarizeni&, const QByteArray&)> readCardListFile;
     bool hasWindow = false; // the type's own window exists and can show the unit
 
     QString name() const { return UnitTypeName(code); }

@@ -2,6 +2,7 @@
 
 #include "controllers/ControllerCodeTable.h"
 #include "controllers/ControllerCodeTableOverBus.h"
+#include "controllers/ardel1/ArdelV1CardList.h"
 #include "controllers/ardel1/ArdelV1Operations.h"
 #include "link/UnitTypes.h"
 #include "session/DeviceContext.h"
@@ -53,6 +54,10 @@ void RegisterArdelV1(UnitTypeRegistry& registry) {
     UnitTypeEntry& entry = registry.entry(UnitArdelV1);
     entry.readPart = readPart;
     entry.writePart = writePart;
+    entry.cardListFile = [](const TSeznamZarizeni& unit) { return V1CardListFile(unit.cards); };
+    entry.readCardListFile = [](TSeznamZarizeni& unit, const QByteArray& file) {
+        return ReadV1CardListFile(file, unit.cards);
+    };
 }
 
 } // namespace vesk

@@ -2,6 +2,7 @@
 
 #include "base/HelpPath.h"
 #include "base/ProgramVersion.h"
+#include "shell/CardListFile.h"
 #include "shell/ShellOperations.h"
 #include "unitlist/UnitListFile.h"
 #include "unitlist/UnitTypeRegistry.h"
@@ -274,6 +275,12 @@ void TMainForm::runOperation(QWidget* window, DeviceWork work, Done done) {
         });
 }
 
+void TMainForm::reshowUnitWindow(size_t index) {
+    const auto window = unitWindows_.find(context_->units[index].type);
+    if (window != unitWindows_.end() && window->second->widget().isVisible())
+        window->second->showUnit(index);
+}
+
 void TMainForm::hideUnitWindows() {
     for (const auto& [type, window] : unitWindows_)
         window->widget().hide();
@@ -438,10 +445,11 @@ void TMainForm::OpenButtonClick() {
         if (OpenDialog1->result() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
             return;
         const QString path = OpenDialog1->selectedFiles().constFirst();
+        // Filter 2: a card list, into the selected controller's cards.
         if (OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter()) > 0) {
-            interaction_->showInfo(
-                QStringLiteral("Seznamy karet ve formátu CSV se otevírají v oknech řadičů Ardel, "
-                               "která zatím nejsou k dispozici."));
+            const std::optional<size_t> index = selectedUnit();
+            if (LoadControllerCardList(context_->units, index, path, *interaction_) == FileOutcome::Done)
+                reshowUnitWindow(*index);
             return;
         }
         if (loadUnitList(context_->units, path, *interaction_) == FileOutcome::Done) {
@@ -458,10 +466,14 @@ void TMainForm::SaveBtnClick() {
         if (SaveDialog1->result() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
             return;
         const QString path = SaveDialog1->selectedFiles().constFirst();
-        if (SaveDialog1->nameFilters().indexOf(SaveDialog1->selectedNameFilter()) > 0) {
-            interaction_->showInfo(
-                QStringLiteral("Seznamy karet a výpisy přístupů ve formátu CSV se ukládají "
-                               "v oknech řadičů Ardel, která zatím nejsou k dispozici."));
+        const qsizetype filter = SaveDialog1->nameFilters().indexOf(SaveDialog1->selectedNameFilter());
+        if (filter == 1) {
+            SaveControllerCardList(context_->units, selectedUnit(), path, *interaction_);
+            return;
+        }
+        if (filter > 1) {
+            interaction_->showInfo(QStringLiteral("Výpisy přístupů ve formátu CSV se ukládají "
+                                                  "v oknech řadičů Ardel, která zatím nejsou k dispozici."));
             return;
         }
         saveUnitList(context_->units, path, *interaction_);

@@ -79,6 +79,8 @@ public:
     std::optional<int> chooseSound(QWidget* field, int current) override;
     // Hides every unit window (their units are gone from the list).
     void hideUnitWindows();
+    // Shows the unit again in its window when that window is open (its record changed).
+    void reshowUnitWindow(size_t index);
 
     // The option boxes as the operations see them.
     ShellOptions options() const;

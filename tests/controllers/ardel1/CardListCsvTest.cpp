@@ -72,6 +72,17 @@ TEST(CardListCsv, EachImportMode) {
     }
 }
 
+// The line break that ends the last line starts no empty line, which would be refused.
+TEST(CardListCsv, AWrittenFileReadsBackWithNothingRefused) {
+    const std::vector<CardRow> written{{QStringLiteral("Karta"), QStringLiteral("0A0B0C0D0E"), QStringLiteral("Jan")},
+                                       {QStringLiteral("iButton"), QStringLiteral("0102030405F0"), QString()}};
+    std::vector<CardRow> read;
+    const CardImportResult r = ImportV1CardListCsv(WriteV1CardListCsv(written), CardImportMode::Load, read);
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(r.refused, 0);
+    EXPECT_EQ(r.added, 2);
+}
+
 TEST(CardListCsv, Version2011FileTakesEverySecondCharacter) {
     std::vector<CardRow> rows = kExisting;
     ImportV1CardListCsv(fixture("import2011.csv"), CardImportMode::Import2011, rows);

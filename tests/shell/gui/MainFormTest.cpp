@@ -311,7 +311,8 @@ TEST(TMainForm, UnitListFilesThroughTheDialogs) {
     EXPECT_EQ(w.listLines(), (QStringList{"3 Trojka", "9 Devítka"}));
     EXPECT_TRUE(w.dialogs.boxes.isEmpty());
 
-    // Card and access lists come with the controller windows; the list is left alone.
+    // A card list belongs to the selected controller (none is selected), access lists come with the
+    // controller windows; the unit list is left alone.
     const QString csv = dir.filePath("karty.csv");
     for (int filter : {1, 2}) {
         w.dialogs.other = choose(filter, csv);
@@ -320,9 +321,12 @@ TEST(TMainForm, UnitListFilesThroughTheDialogs) {
     EXPECT_FALSE(QFile::exists(csv));
     w.dialogs.other = choose(1, path);
     w.ui.OpenButton->click();
+    const QString selectController =
+        QStringLiteral("Vyberte v seznamu řadič, jehož seznam karet se má použít.");
     ASSERT_EQ(w.dialogs.boxes.size(), 3);
-    for (const QString& text : w.dialogs.boxes)
-        EXPECT_TRUE(text.contains("CSV")) << text.toStdString();
+    EXPECT_EQ(w.dialogs.boxes[0], selectController);
+    EXPECT_TRUE(w.dialogs.boxes[1].contains("CSV")) << w.dialogs.boxes[1].toStdString();
+    EXPECT_EQ(w.dialogs.boxes[2], selectController);
     EXPECT_EQ(w.units.size(), 2u);
 }
 
