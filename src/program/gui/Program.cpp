@@ -197,11 +197,11 @@ bool Program::takeScreenshots(const QString& directory, QString* error) {
                 windows << secondary;
         }
     windows << &days << &mask << &sounds << &bluetoothSearch << hardwareSettings_;
-    const bool saved = grabWindowsToPng(windows, directory, error);
+    QStringList pictures;
+    const bool saved = grabWindowsToPng(windows, directory, error, &pictures);
     if (saved)
-        for (QWidget* w : windows)
-            if (w)
-                QTextStream(stdout) << directory << '/' << w->objectName() << ".png" << Qt::endl;
+        for (const QString& path : pictures)
+            QTextStream(stdout) << path << Qt::endl;
     return saved;
 }
 

@@ -4,11 +4,29 @@
 #include <QDir>
 #include <QLayout>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace vesk {
 
-bool grabWindowToPng(QWidget& window, const QString& directory, QString* error) {
+namespace {
+
+bool savePicture(QWidget& window, const QString& path, QString* error, QStringList* saved) {
+    QCoreApplication::processEvents();
+    const QPixmap picture = window.grab();
+    if (picture.isNull() || !picture.save(path, "PNG")) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    if (saved)
+        *saved << path;
+    return true;
+}
+
+} // namespace
+
+bool grabWindowToPng(QWidget& window, const QString& directory, QString* error, QStringList* saved) {
     if (window.objectName().isEmpty()) {
         if (error)
             *error = QStringLiteral("window without objectName");
@@ -26,20 +44,32 @@ bool grabWindowToPng(QWidget& window, const QString& directory, QString* error) 
         layout->activate();
     if (!window.isVisible() && !window.testAttribute(Qt::WA_Resized))
         window.adjustSize();
-    QCoreApplication::processEvents();
-    const QPixmap picture = window.grab();
-    const QString path = QDir(directory).filePath(window.objectName() + QStringLiteral(".png"));
-    if (picture.isNull() || !picture.save(path, "PNG")) {
-        if (error)
-            *error = QStringLiteral("cannot write %1").arg(path);
+    if (!savePicture(window, QDir(directory).filePath(window.objectName() + QStringLiteral(".png")), error, saved))
         return false;
+    // The window's own picture shows the page it opens on; each other page gets one of its own.
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+        if (tabs->window() != &window) // a page of a window this one owns
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == shown || tabs->widget(i)->objectName().isEmpty())
+                continue;
+            tabs->setCurrentIndex(i);
+            const QString name = window.objectName() + u'-' + tabs->widget(i)->objectName();
+            if (!savePicture(window, QDir(directory).filePath(name + QStringLiteral(".png")), error, saved)) {
+                tabs->setCurrentIndex(shown);
+                return false;
+            }
+        }
+        tabs->setCurrentIndex(shown);
     }
     return true;
 }
 
-bool grabWindowsToPng(const QList<QWidget*>& windows, const QString& directory, QString* error) {
+bool grabWindowsToPng(const QList<QWidget*>& windows, const QString& directory, QString* error,
+                      QStringList* saved) {
     for (QWidget* w : windows)
-        if (w && !grabWindowToPng(*w, directory, error))
+        if (w && !grabWindowToPng(*w, directory, error, saved))
             return false;
     return true;
 }

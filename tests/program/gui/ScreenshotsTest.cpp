@@ -45,7 +45,7 @@ TEST(Program, ScreenshotsOfEveryWindowOnTheDemoInstallation) {
     }
     for (const char* name :
          {"TMainForm", "TAddForm", "TProgressForm", "TVlastnostiForm", "TAboutForm", "TCteckaRT37Form",
-          "TArdelForm", "TPodsvetleniForm", "TRozhraniCteckyForm", "TRozhraniCteckyServisForm",
+          "TArdelForm", "TArdelForm-KartyTab", "TArdelForm-PrikazyTab", "TKartaForm", "TPodsvetleniForm", "TRozhraniCteckyForm", "TRozhraniCteckyServisForm",
           "TVyberDnuForm", "TMaskaForm", "TVyberZvukuForm", "TBTWaitForm"}) {
         const QString file = dir.filePath(QString::fromLatin1(name) + ".png");
         ASSERT_TRUE(QFileInfo::exists(file)) << name;

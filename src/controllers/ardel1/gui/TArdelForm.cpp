@@ -10,6 +10,7 @@
 #include "controllers/ardel1/ArdelV1Operations.h"
 #include "controllers/ardel1/ArdelV1Presets.h"
 #include "controllers/ardel1/ArdelV1SettingsFile.h"
+#include "controllers/ardel1/gui/ArdelV1CardsPage.h"
 #include "controllers/ardel1/gui/TPodsvetleniForm.h"
 #include "link/AdapterKinds.h"
 #include "link/ArdelV1Protocol.h"
@@ -114,9 +115,9 @@ TArdelForm::TArdelForm(UnitWindowHost& host, QWidget* parent)
     SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, cfgFilter, cfgSuffix);
     const QString tableFilter = QStringLiteral("Kódové tabulky (*.CodeTable)");
     const QString tableSuffix = QString::fromUtf8(kCodeTableSuffix);
-    OpenDialog2 = makeFileDialog(this, "OpenDialog2", QFileDialog::AcceptOpen, tableFilter, tableSuffix,
+    OpenDialog3 = makeFileDialog(this, "OpenDialog3", QFileDialog::AcceptOpen, tableFilter, tableSuffix,
                                  QString::fromUtf8(kLoadCodeTableTitle));
-    SaveDialog2 = makeFileDialog(this, "SaveDialog2", QFileDialog::AcceptSave, tableFilter, tableSuffix,
+    SaveDialog3 = makeFileDialog(this, "SaveDialog3", QFileDialog::AcceptSave, tableFilter, tableSuffix,
                                  QString::fromUtf8(kSaveCodeTableTitle));
 
     connect(u.PotvrditCfgBtn, &QPushButton::clicked, this, &TArdelForm::PotvrditCfgBtnClick);
@@ -144,6 +145,11 @@ TArdelForm::TArdelForm(UnitWindowHost& host, QWidget* parent)
     connect(u.PrecistK, &QPushButton::clicked, this, &TArdelForm::PrecistKClick);
     connect(u.ZapsatK, &QPushButton::clicked, this, &TArdelForm::ZapsatKClick);
 
+    cardsPage_ = new ArdelV1CardsPage(host, u.KartyTab);
+    u.KartyPageLayout->addWidget(cardsPage_);
+    takeCardsFromPage_ = [this] { return cardsPage_->takeCards(); };
+    stopAutoIButton_ = [this] { cardsPage_->stopAutoIButton(); };
+
     showPage(V1SettingsTexts(DefaultV1Settings(1, {}, {}), 1));
 }
 
@@ -169,7 +175,9 @@ TPodsvetleniForm& TArdelForm::podsvetleniForm() {
 }
 
 std::vector<QWidget*> TArdelForm::secondaryWindows() {
-    return {&podsvetleniForm()};
+    std::vector<QWidget*> windows = cardsPage_->secondaryWindows();
+    windows.push_back(&podsvetleniForm());
+    return windows;
 }
 
 // ---- the page -------------------------------------------------------------------------------
@@ -242,6 +250,7 @@ void TArdelForm::showUnit(size_t index) {
     const TSeznamZarizeni& unit = host_.context().units[index];
     showCaption(unit);
     showPage(V1SettingsTexts(shownSettings(unit), unit.id));
+    cardsPage_->showUnit(index);
 }
 
 std::optional<size_t> TArdelForm::selectedUnit() {
@@ -482,7 +491,7 @@ void TArdelForm::runPreset(size_t index, const V1Preset& preset) {
 void TArdelForm::presetCodeTable(size_t index, const V1Preset& preset) {
     const CodeTable table = CreateControllerCodeTable();
     bool saved = false;
-    if (const std::optional<QString> path = chosenFile(*SaveDialog2, runner_)) {
+    if (const std::optional<QString> path = chosenFile(*SaveDialog3, runner_)) {
         QString error;
         saved = SaveControllerCodeTable(*path, table, &error);
         if (!saved)
@@ -657,7 +666,7 @@ void TArdelForm::VytvoritKClick() {
 }
 
 void TArdelForm::OtevritKClick() {
-    const std::optional<QString> path = chosenFile(*OpenDialog2, runner_);
+    const std::optional<QString> path = chosenFile(*OpenDialog3, runner_);
     if (!path)
         return;
     host_.whenIdle([this, path = *path] {
@@ -673,7 +682,7 @@ void TArdelForm::OtevritKClick() {
 }
 
 void TArdelForm::UlozitKClick() {
-    const std::optional<QString> path = chosenFile(*SaveDialog2, runner_);
+    const std::optional<QString> path = chosenFile(*SaveDialog3, runner_);
     if (!path)
         return;
     host_.whenIdle([this, path = *path] {

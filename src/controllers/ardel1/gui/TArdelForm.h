@@ -18,6 +18,7 @@ class TArdelForm;
 
 namespace vesk {
 
+class ArdelV1CardsPage;
 class TPodsvetleniForm;
 class UnitWindowHost;
 struct TSeznamZarizeni;
@@ -41,12 +42,11 @@ public:
 
     // Moves the "Karty" page's grid into the unit record with its checks, before work that needs
     // the record's cards (the locked quick configuration writes them). False stops that work; the
-    // page has told the user why. Until the card page is plugged in, the record's cards are taken
-    // as they are.
+    // page has told the user why. The card page's takeCards; tests replace it.
     std::function<bool()> takeCardsFromPage_ = [] { return true; };
     // Called before a button of the configuration page talks to the unit: the card page's
     // "Auto iButton" source must not poll the configurator meanwhile, so it goes back to "Vesk"
-    // and its timer stops. Does nothing until the card page is plugged in.
+    // and its timer stops. The card page's stopAutoIButton.
     std::function<void()> stopAutoIButton_ = [] {};
 
     // The page's texts and boxes, and the other way round.
@@ -60,9 +60,10 @@ public:
     void setDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
     QFileDialog& openDialog() { return *OpenDialog1; }
     QFileDialog& saveDialog() { return *SaveDialog1; }
-    QFileDialog& codeTableOpenDialog() { return *OpenDialog2; }
-    QFileDialog& codeTableSaveDialog() { return *SaveDialog2; }
+    QFileDialog& codeTableOpenDialog() { return *OpenDialog3; }
+    QFileDialog& codeTableSaveDialog() { return *SaveDialog3; }
     TPodsvetleniForm& podsvetleniForm();
+    ArdelV1CardsPage& cardsPage() { return *cardsPage_; }
     Ui::TArdelForm* ui() const { return ui_.get(); }
 
 public slots:
@@ -110,9 +111,10 @@ private:
     std::unique_ptr<Ui::TArdelForm> ui_;
     QFileDialog* OpenDialog1;
     QFileDialog* SaveDialog1;
-    QFileDialog* OpenDialog2;
-    QFileDialog* SaveDialog2;
+    QFileDialog* OpenDialog3;
+    QFileDialog* SaveDialog3;
     TPodsvetleniForm* podsvetleni_ = nullptr;
+    ArdelV1CardsPage* cardsPage_ = nullptr;
     DialogRunner runner_;
 };
 

@@ -39,7 +39,7 @@
 namespace vesk {
 namespace {
 
-constexpr int kSkladId = 2; // the demo's version 1 controller
+constexpr int kCardsPageUnitId = 2; // the demo's version 1 controller
 
 std::vector<TKarta> pageTestCards(int count) {
     std::vector<TKarta> cards;
@@ -107,7 +107,7 @@ struct CardsPageFixture {
         main.context().catalog.addSource(std::move(s));
         main.DeviceListTimerTimer();
         idle();
-        auto* firmware = dynamic_cast<sim::ArdelV1BusFirmware*>(source->installation().unit(kSkladId));
+        auto* firmware = dynamic_cast<sim::ArdelV1BusFirmware*>(source->installation().unit(kCardsPageUnitId));
         controller = firmware ? firmware->controller().get() : nullptr;
     }
     ~CardsPageFixture() { idle(); }
@@ -124,7 +124,7 @@ struct CardsPageFixture {
     }
     // The version 1 controller listed and selected, shown on the page.
     void addSklad() {
-        TSeznamZarizeni& unit = units().appendFoundUnit(kSkladId, UnitArdelV1);
+        TSeznamZarizeni& unit = units().appendFoundUnit(kCardsPageUnitId, UnitArdelV1);
         unit.name = QStringLiteral("Sklad");
         main.refreshUnitList();
         main.findChild<QListWidget*>("Vypis")->setCurrentRow(0);
