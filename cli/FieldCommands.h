@@ -10,9 +10,13 @@ namespace vesk::cli {
 // "show" and "set" of a unit type's settings, from its field table: KEY=VALUE lines in table order,
 // values as the ".seznam" file keeps them (stored units: tenths of a second as a whole number).
 
+// A secret field shows only whether it is set, so that a password never reaches a terminal or a
+// log through "show".
 template <class R> void PrintFields(Session& s, const FieldTable<R>& table, const R& record) {
-    for (const auto& f : table.fields())
-        s.print(f.key + u'=' + table.storedText(f, record));
+    for (const auto& f : table.fields()) {
+        const QString value = table.storedText(f, record);
+        s.print(f.key + u'=' + (f.secret && !value.isEmpty() ? QStringLiteral("********") : value));
+    }
 }
 
 // KEY=VALUE words onto the record, keys without regard to case; false after saying what is wrong

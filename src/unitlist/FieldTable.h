@@ -46,6 +46,7 @@ struct FieldSpec {
     std::vector<int32_t> itemCodes;
     std::optional<int32_t> fileDefault; // what a missing key gives, when not the new record's value
     bool inFile = true;                 // false: the unit-list file has no key for it
+    bool secret = false;                // a password: veskctl shows that it is set, not what it is
 };
 
 // A typed value in stored units, or the message that refuses it.
@@ -145,6 +146,9 @@ public:
     }
     FieldTable& notInFile() {
         return last([](FieldType& f) { f.inFile = false; });
+    }
+    FieldTable& secret() {
+        return last([](FieldType& f) { f.secret = true; });
     }
 
     const std::vector<FieldType>& fields() const { return fields_; }

@@ -24,6 +24,9 @@ TEST(Ardel1Commands, ShowSetAndReadBackOverBothLinks) {
         ASSERT_EQ(show.code, ExitOk) << show.errors();
         EXPECT_TRUE(show.lines().contains("Cas zamku=30")) << show.lines().join('|').toStdString();
         EXPECT_TRUE(show.lines().contains("KPopis=Sklad")) << show.lines().join('|').toStdString();
+        // The password is said to be set, never printed.
+        EXPECT_TRUE(show.lines().contains("KHeslo=********")) << show.lines().join('|').toStdString();
+        EXPECT_FALSE(show.lines().join('|').contains("tamprel"));
 
         DemoRun set(QStringList{"ardel1", "set", "2", "Cas zamku=45", "AutoOpen=12", "KPopis=Sklad B"} +
                     adapter);

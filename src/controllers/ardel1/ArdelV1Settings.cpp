@@ -178,7 +178,8 @@ const FieldTable<TKonfigurace>& ArdelV1Fields() {
                 "KHeslo", "Heslo", heslo.first, heslo.second,
                 [](IniKeyWriter& w, const K& k) { w.text(QStringLiteral("KHeslo"), k.KHeslo); },
                 [](IniKeyReader& r, K& k) { r.text(QStringLiteral("KHeslo"), k.KHeslo, QString()); })
-            .control("HesloEdit");
+            .control("HesloEdit")
+            .secret();
         return t;
     }();
     return table;
