@@ -138,8 +138,9 @@ TEST(FieldTable, StoredValuesAsVeskctlSetsThem) {
         const Sample before = r;
         const std::optional<QString> refused = t.setStored(field(c.key), QString::fromUtf8(c.text), r);
         EXPECT_EQ(refused.value_or(QString()), QString::fromUtf8(c.error));
-        if (refused)
+        if (refused) {
             EXPECT_EQ(t.storedText(field(c.key), r), t.storedText(field(c.key), before)); // nothing stored
+        }
     }
     EXPECT_EQ(t.storedText(field("Target"), r), "31");
     EXPECT_EQ(t.storedText(field("Led"), r), "255");

@@ -2,19 +2,20 @@
 
 #include "base/HelpPath.h"
 #include "base/ProgramVersion.h"
+#include "controllers/gui/TVyberZvukuForm.h"
+#include "session/gui/LinkWorker.h"
+#include "session/gui/UnitWindowRegistry.h"
 #include "shell/CardListFile.h"
 #include "shell/ShellOperations.h"
-#include "unitlist/UnitListFile.h"
-#include "unitlist/UnitTypeRegistry.h"
-#include "widgets/gui/GuiInteraction.h"
-#include "widgets/gui/HelpOpener.h"
-#include "session/gui/LinkWorker.h"
-#include "widgets/gui/SecondaryWindow.h"
 #include "shell/gui/TAboutForm.h"
 #include "shell/gui/TAddForm.h"
-#include "session/gui/UnitWindowRegistry.h"
-#include "controllers/gui/TVyberZvukuForm.h"
 #include "ui_TMainForm.h"
+#include "unitlist/UnitListFile.h"
+#include "unitlist/UnitTypeRegistry.h"
+#include "widgets/gui/FileDialogs.h"
+#include "widgets/gui/GuiInteraction.h"
+#include "widgets/gui/HelpOpener.h"
+#include "widgets/gui/SecondaryWindow.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -34,17 +35,6 @@ QString notAvailableText() {
     return QStringLiteral("Tato funkce zatím není k dispozici.");
 }
 
-QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode,
-                            const QStringList& filters) {
-    auto* dialog = new QFileDialog(parent);
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilters(filters);
-    dialog->setDefaultSuffix(QStringLiteral("seznam"));
-    return dialog;
-}
-
 } // namespace
 
 TMainForm::TMainForm(Clock& clock, QWidget* parent)
@@ -59,13 +49,15 @@ TMainForm::TMainForm(Clock& clock, QWidget* parent)
     // Created now so that the density rescale reaches it.
     interaction_->credentialsForm();
 
-    OpenDialog1 = makeFileDialog(
-        this, "OpenDialog1", QFileDialog::AcceptOpen,
-        {QStringLiteral("Seznam jednotek (*.seznam)"), QStringLiteral("Seznam karet (*.csv)")});
+    OpenDialog1 =
+        makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen,
+                       {QStringLiteral("Seznam jednotek (*.seznam)"), QStringLiteral("Seznam karet (*.csv)")},
+                       QStringLiteral("seznam"));
     SaveDialog1 =
         makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave,
                        {QStringLiteral("Seznam jednotek (*.seznam)"), QStringLiteral("Seznam karet (*.csv)"),
-                        QStringLiteral("Výpis přístupů (*.csv)")});
+                        QStringLiteral("Výpis přístupů (*.csv)")},
+                       QStringLiteral("seznam"));
 
     DeviceListTimer = new QTimer(this);
     DeviceListTimer->setObjectName(QStringLiteral("DeviceListTimer"));

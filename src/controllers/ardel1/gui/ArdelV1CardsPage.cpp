@@ -14,6 +14,7 @@
 #include "session/DeviceContext.h"
 #include "session/gui/UnitWindowHost.h"
 #include "ui_ArdelV1CardsPage.h"
+#include "widgets/gui/FileDialogs.h"
 #include "widgets/gui/GuiInteraction.h"
 #include "widgets/gui/HelpOpener.h"
 
@@ -43,17 +44,6 @@ const QString kLostSelection =
 const QString kAlreadyThere = QStringLiteral("Karta již v systému existuje, nebyla přidána");
 const QString kBadId = QStringLiteral("Neplatné ID karty");
 constexpr int kAutoIButtonMs = 500;
-
-QFileDialog* makeCsvDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode,
-                           const QStringList& filters) {
-    auto* dialog = new QFileDialog(parent);
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilters(filters);
-    dialog->setDefaultSuffix(QStringLiteral("csv"));
-    return dialog;
-}
 
 QAction* addNamedAction(QMenu& menu, const char* name, const QString& text) {
     QAction* action = menu.addAction(text);
@@ -87,13 +77,15 @@ ArdelV1CardsPage::ArdelV1CardsPage(UnitWindowHost& host, QWidget* parent)
     view.setWordWrap(false);
 
     cardForm_ = new TKartaForm(this);
-    OpenDialog2 = makeCsvDialog(this, "OpenDialog2", QFileDialog::AcceptOpen,
-                                {QStringLiteral("Načíst soubor (*.csv)"),
-                                 QStringLiteral("Přidat soubor (ponechat původní) (*.csv)"),
-                                 QStringLiteral("Přidat soubor (přepsat novými) (*.csv)"),
-                                 QStringLiteral("Importovat soubor verze 2011 (*.csv)")});
-    SaveDialog2 = makeCsvDialog(this, "SaveDialog2", QFileDialog::AcceptSave,
-                                {QStringLiteral("Soubor oddělený středníky (*.csv)")});
+    OpenDialog2 = makeFileDialog(this, "OpenDialog2", QFileDialog::AcceptOpen,
+                                 {QStringLiteral("Načíst soubor (*.csv)"),
+                                  QStringLiteral("Přidat soubor (ponechat původní) (*.csv)"),
+                                  QStringLiteral("Přidat soubor (přepsat novými) (*.csv)"),
+                                  QStringLiteral("Importovat soubor verze 2011 (*.csv)")},
+                                 QStringLiteral("csv"));
+    SaveDialog2 =
+        makeFileDialog(this, "SaveDialog2", QFileDialog::AcceptSave,
+                       {QStringLiteral("Soubor oddělený středníky (*.csv)")}, QStringLiteral("csv"));
     iButtonTimer = new QTimer(this);
     iButtonTimer->setObjectName(QStringLiteral("iButtonTimer"));
     iButtonTimer->setInterval(kAutoIButtonMs);
@@ -641,11 +633,10 @@ bool ArdelV1CardsPage::eventFilter(QObject* watched, QEvent* event) {
 // ---- card-list file ----
 
 void ArdelV1CardsPage::SaveButtonClick() {
-    SaveDialog2->setResult(QDialog::Rejected);
-    runner_(*SaveDialog2);
-    if (SaveDialog2->result() != QDialog::Accepted || SaveDialog2->selectedFiles().isEmpty())
+    const std::optional<QString> chosen = chosenFile(*SaveDialog2, runner_);
+    if (!chosen)
         return;
-    const QString path = SaveDialog2->selectedFiles().constFirst();
+    const QString& path = *chosen;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(WriteV1CardListCsv(V1CsvRows(model_->rows()))) < 0 ||
         !file.commit())
@@ -653,11 +644,10 @@ void ArdelV1CardsPage::SaveButtonClick() {
 }
 
 void ArdelV1CardsPage::OpenButtonClick() {
-    OpenDialog2->setResult(QDialog::Rejected);
-    runner_(*OpenDialog2);
-    if (OpenDialog2->result() != QDialog::Accepted || OpenDialog2->selectedFiles().isEmpty())
+    const std::optional<QString> chosen = chosenFile(*OpenDialog2, runner_);
+    if (!chosen)
         return;
-    const QString path = OpenDialog2->selectedFiles().constFirst();
+    const QString& path = *chosen;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         host_.interaction().showError(QStringLiteral("Soubor %1 nelze otevřít").arg(path));

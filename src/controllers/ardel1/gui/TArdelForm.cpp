@@ -21,6 +21,7 @@
 #include "session/gui/FieldControls.h"
 #include "session/gui/UnitWindowHost.h"
 #include "ui_TArdelForm.h"
+#include "widgets/gui/FileDialogs.h"
 #include "widgets/gui/FormRoutines.h"
 #include "widgets/gui/GuiInteraction.h"
 #include "widgets/gui/HelpOpener.h"
@@ -39,27 +40,6 @@ const QStringList kAccessLevels = {
     QStringLiteral("Lze číst přístupy a měnit karty"),
     QStringLiteral("Úplný přístup"),
 };
-
-QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode,
-                            const QString& filter, const QString& suffix, const QString& title = {}) {
-    auto* dialog = new QFileDialog(parent);
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilter(filter);
-    dialog->setDefaultSuffix(suffix);
-    if (!title.isEmpty())
-        dialog->setWindowTitle(title);
-    return dialog;
-}
-
-std::optional<QString> chosenFile(QFileDialog& dialog, const DialogRunner& runner) {
-    dialog.setResult(QDialog::Rejected);
-    runner(dialog);
-    if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
 
 // The settings a never-read record shows: the unit-list defaults, with the unit's own texts.
 TKonfigurace shownSettings(const TSeznamZarizeni& unit) {
@@ -111,13 +91,13 @@ TArdelForm::TArdelForm(UnitWindowHost& host, QWidget* parent)
     // The proximity levels depend on each other; the confirmation checks the pair.
     const QString cfgFilter = QString::fromUtf8(kV1SettingsFileFilter);
     const QString cfgSuffix = QString::fromUtf8(kV1SettingsFileSuffix);
-    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, cfgFilter, cfgSuffix);
-    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, cfgFilter, cfgSuffix);
+    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, {cfgFilter}, cfgSuffix);
+    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, {cfgFilter}, cfgSuffix);
     const QString tableFilter = QStringLiteral("Kódové tabulky (*.CodeTable)");
     const QString tableSuffix = QString::fromUtf8(kCodeTableSuffix);
-    OpenDialog3 = makeFileDialog(this, "OpenDialog3", QFileDialog::AcceptOpen, tableFilter, tableSuffix,
+    OpenDialog3 = makeFileDialog(this, "OpenDialog3", QFileDialog::AcceptOpen, {tableFilter}, tableSuffix,
                                  QString::fromUtf8(kLoadCodeTableTitle));
-    SaveDialog3 = makeFileDialog(this, "SaveDialog3", QFileDialog::AcceptSave, tableFilter, tableSuffix,
+    SaveDialog3 = makeFileDialog(this, "SaveDialog3", QFileDialog::AcceptSave, {tableFilter}, tableSuffix,
                                  QString::fromUtf8(kSaveCodeTableTitle));
 
     connect(u.PotvrditCfgBtn, &QPushButton::clicked, this, &TArdelForm::PotvrditCfgBtnClick);

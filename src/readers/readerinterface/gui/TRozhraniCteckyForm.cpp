@@ -14,6 +14,7 @@
 #include "session/gui/FieldControls.h"
 #include "session/gui/UnitWindowHost.h"
 #include "ui_TRozhraniCteckyForm.h"
+#include "widgets/gui/FileDialogs.h"
 #include "widgets/gui/FormRoutines.h"
 #include "widgets/gui/GuiInteraction.h"
 #include "widgets/gui/HelpOpener.h"
@@ -40,27 +41,6 @@ const QStringList kCheckOrder = {
     QStringLiteral("Config"),          QStringLiteral("InputConfig"),
 };
 
-QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode,
-                            const QString& filter, const QString& suffix, const QString& title = {}) {
-    auto* dialog = new QFileDialog(parent);
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilter(filter);
-    dialog->setDefaultSuffix(suffix);
-    if (!title.isEmpty())
-        dialog->setWindowTitle(title);
-    return dialog;
-}
-
-std::optional<QString> chosenFile(QFileDialog& dialog, const DialogRunner& runner) {
-    dialog.setResult(QDialog::Rejected);
-    runner(dialog);
-    if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
 void showText(QComboBox& combo, const QString& text) {
     const int index = combo.findText(text, Qt::MatchExactly);
     combo.setCurrentIndex(index);
@@ -83,14 +63,14 @@ TRozhraniCteckyForm::TRozhraniCteckyForm(UnitWindowHost& host, QWidget* parent)
     ui_->setupUi(this);
     setModal(false);
     const QString settingsFilter = QStringLiteral("Rozhraní čtečky (*.RozhraniCtecky)");
-    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, settingsFilter,
+    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, {settingsFilter},
                                  QStringLiteral("RozhraniCtecky"));
-    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, settingsFilter,
+    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, {settingsFilter},
                                  QStringLiteral("RozhraniCtecky"));
     const QString tableFilter = QString::fromUtf8(kCodeTableFilter);
-    OpenDialog2 = makeFileDialog(this, "OpenDialog2", QFileDialog::AcceptOpen, tableFilter,
+    OpenDialog2 = makeFileDialog(this, "OpenDialog2", QFileDialog::AcceptOpen, {tableFilter},
                                  QString::fromUtf8(kCodeTableSuffix), QString::fromUtf8(kLoadCodeTableTitle));
-    SaveDialog2 = makeFileDialog(this, "SaveDialog2", QFileDialog::AcceptSave, tableFilter,
+    SaveDialog2 = makeFileDialog(this, "SaveDialog2", QFileDialog::AcceptSave, {tableFilter},
                                  QString::fromUtf8(kCodeTableSuffix), QString::fromUtf8(kSaveCodeTableTitle));
 
     Ui::TRozhraniCteckyForm& u = *ui_;

@@ -260,8 +260,9 @@ TEST(ArdelV1CardsPage, ABadRowIsShownAndNothingIsStored) {
         EXPECT_EQ(f.page->grid().currentIndex(), f.model().index(1, c.column)) << c.type << c.id;
         EXPECT_TRUE(f.units()[0].cards.empty());
         // The identifier to correct is shown as the hex text.
-        if (c.column == 1)
+        if (c.column == 1) {
             EXPECT_EQ(f.model().idForm(), CardIdForm::Hardware);
+        }
     }
 }
 
@@ -513,8 +514,9 @@ TEST(ArdelV1CardsPage, SearchMoveCopyAndPaste) {
         f.page->VlozitRadekClick();
         EXPECT_EQ(f.dialogs.boxes, p.box ? QStringList{QString::fromUtf8(p.box)} : QStringList()) << p.clip;
         EXPECT_EQ(f.model().rowCount(), p.rows) << p.clip;
-        if (p.box && std::string_view(p.box) == "Neplatná data")
+        if (p.box && std::string_view(p.box) == "Neplatná data") {
             EXPECT_EQ(f.dialogs.titles.last(), QStringLiteral("Chyba"));
+        }
     }
 }
 
