@@ -676,45 +676,37 @@ void TArdelForm::UlozitKClick() {
 }
 
 void TArdelForm::PrecistKClick() {
-    host_.whenIdle([this] {
-        const std::optional<size_t> index = selectedUnit();
-        if (!index)
-            return;
-        QPointer<TArdelForm> self(this);
-        host_.runOperation(
-            this,
-            [index = *index](DeviceContext& ctx) {
-                showProgress(ctx);
-                ControllerCodeTableOverBus bus(ctx, index);
-                plainBeforeTable(bus, ctx, index);
-                CodeTable table{};
-                if (ReadControllerCodeTable(bus, ctx.ui, ControllerVersion::V1, ctx.link.adapterKind(),
-                                            ctx.options.autoEnd, table))
-                    ctx.units[index].codeTable = table;
-            },
-            [self, index = *index] {
-                // The question may have switched the enciphering off.
-                if (self && index < self->host_.context().units.size())
-                    self->showUnit(index);
-            });
+    tableTransfer([](ControllerCodeTableOverBus& bus, DeviceContext& ctx, size_t index) {
+        CodeTable table{};
+        if (ReadControllerCodeTable(bus, ctx.ui, ControllerVersion::V1, ctx.link.adapterKind(),
+                                    ctx.options.autoEnd, table))
+            ctx.units[index].codeTable = table;
     });
 }
 
 void TArdelForm::ZapsatKClick() {
-    host_.whenIdle([this] {
+    tableTransfer([](ControllerCodeTableOverBus& bus, DeviceContext& ctx, size_t index) {
+        WriteV1ControllerCodeTable(bus, ctx.ui, ctx.link.adapterKind(), ctx.units[index].codeTable);
+    });
+}
+
+void TArdelForm::tableTransfer(
+    std::function<void(ControllerCodeTableOverBus&, DeviceContext&, size_t index)> transfer) {
+    host_.whenIdle([this, transfer = std::move(transfer)] {
         const std::optional<size_t> index = selectedUnit();
         if (!index)
             return;
         QPointer<TArdelForm> self(this);
         host_.runOperation(
             this,
-            [index = *index](DeviceContext& ctx) {
+            [index = *index, transfer](DeviceContext& ctx) {
                 showProgress(ctx);
                 ControllerCodeTableOverBus bus(ctx, index);
                 plainBeforeTable(bus, ctx, index);
-                WriteV1ControllerCodeTable(bus, ctx.ui, ctx.link.adapterKind(), ctx.units[index].codeTable);
+                transfer(bus, ctx, index);
             },
             [self, index = *index] {
+                // The question may have switched the enciphering off.
                 if (self && index < self->host_.context().units.size())
                     self->showUnit(index);
             });

@@ -19,6 +19,8 @@ class TArdelForm;
 namespace vesk {
 
 class ArdelV1CardsPage;
+class ControllerCodeTableOverBus;
+class DeviceContext;
 class TPodsvetleniForm;
 class UnitWindowHost;
 struct TSeznamZarizeni;
@@ -106,6 +108,9 @@ private:
     void runPreset(size_t index, const V1Preset& preset);
     void presetCodeTable(size_t index, const V1Preset& preset);
     void presetFinish(size_t index, const V1Preset& preset);
+    // A code-table read or write over the bus, made plain first when the user agrees.
+    void
+    tableTransfer(std::function<void(ControllerCodeTableOverBus&, DeviceContext&, size_t index)> transfer);
 
     UnitWindowHost& host_;
     std::unique_ptr<Ui::TArdelForm> ui_;
