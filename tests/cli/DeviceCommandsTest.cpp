@@ -1,11 +1,11 @@
-#include "cli/DemoRun.h"
-#include "support/TestFiles.h"
 #include "cli/Cli.h"
+#include "cli/DemoRun.h"
 #include "cli/Options.h"
 #include "cli/Session.h"
 #include "sim/Demo.h"
 #include "sim/Installation.h"
 #include "sim/ReaderInterfaceFirmware.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "session/gui/UnitWindowRegistry.h"
 
 #include "link/UnitTypes.h"
+#include "readers/pn512/gui/TCteckaPN512Form.h"
 #include "readers/readerinterface/gui/TRozhraniCteckyForm.h"
 #include "units/rt37/gui/TCteckaRT37Form.h"
 
@@ -10,6 +11,7 @@ namespace vesk {
 const std::vector<UnitWindowRegistration>& unitWindowRegistrations() {
     static const std::vector<UnitWindowRegistration> windows = {
         unitWindow<TRozhraniCteckyForm>(UnitReaderInterface),
+        unitWindow<TCteckaPN512Form>(UnitPN512),
         unitWindow<TCteckaRT37Form>(UnitRT37),
     };
     return windows;

@@ -45,7 +45,9 @@ TEST(Program, ScreenshotsOfEveryWindowOnTheDemoInstallation) {
     }
     for (const char* name : {"TMainForm", "TAddForm", "TProgressForm", "TVlastnostiForm", "TAboutForm",
                              "TCteckaRT37Form", "TRozhraniCteckyForm", "TRozhraniCteckyServisForm",
-                             "TVyberDnuForm", "TMaskaForm", "TVyberZvukuForm", "TBTWaitForm"}) {
+                             "TCteckaPN512Form", "TCteckaPN512Form-1", "TCteckaPN512Form-2",
+                             "TCteckaPN512ServisForm", "TCteckaPN512ServisForm-1", "TVyberDnuForm", "TMaskaForm",
+                             "TVyberZvukuForm", "TBTWaitForm"}) {
         const QString file = dir.filePath(QString::fromLatin1(name) + ".png");
         ASSERT_TRUE(QFileInfo::exists(file)) << name;
         const QImage picture(file);

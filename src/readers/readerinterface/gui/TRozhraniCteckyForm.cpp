@@ -14,6 +14,7 @@
 #include "session/gui/FieldControls.h"
 #include "session/gui/UnitWindowHost.h"
 #include "ui_TRozhraniCteckyForm.h"
+#include "widgets/gui/FileDialogs.h"
 #include "widgets/gui/FormRoutines.h"
 #include "widgets/gui/GuiInteraction.h"
 #include "widgets/gui/HelpOpener.h"
@@ -39,27 +40,6 @@ const QStringList kCheckOrder = {
     QStringLiteral("DelkaKlavesnice"), QStringLiteral("CasKlavesnice"),  QStringLiteral("CasLED"),
     QStringLiteral("Config"),          QStringLiteral("InputConfig"),
 };
-
-QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode,
-                            const QString& filter, const QString& suffix, const QString& title = {}) {
-    auto* dialog = new QFileDialog(parent);
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilter(filter);
-    dialog->setDefaultSuffix(suffix);
-    if (!title.isEmpty())
-        dialog->setWindowTitle(title);
-    return dialog;
-}
-
-std::optional<QString> chosenFile(QFileDialog& dialog, const DialogRunner& runner) {
-    dialog.setResult(QDialog::Rejected);
-    runner(dialog);
-    if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
 
 void showText(QComboBox& combo, const QString& text) {
     const int index = combo.findText(text, Qt::MatchExactly);

@@ -9,6 +9,7 @@
 #include "ui_TCteckaRT37Form.h"
 #include "units/rt37/Rt37Fields.h"
 #include "units/rt37/Rt37Operations.h"
+#include "widgets/gui/FileDialogs.h"
 #include "widgets/gui/FormRoutines.h"
 #include "widgets/gui/GuiInteraction.h"
 #include "widgets/gui/HelpOpener.h"
@@ -22,24 +23,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Konfigurace");
 
-QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
-    auto* dialog = new QFileDialog(parent);
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("Soubory čtečky (*.Ctecka)"));
-    dialog->setDefaultSuffix(QStringLiteral("Ctecka"));
-    return dialog;
-}
-
-std::optional<QString> chosenFile(QFileDialog& dialog, const DialogRunner& runner) {
-    dialog.setResult(QDialog::Rejected);
-    runner(dialog);
-    if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
 } // namespace
 
 TCteckaRT37Form::TCteckaRT37Form(UnitWindowHost& host, QWidget* parent)
@@ -50,8 +33,10 @@ TCteckaRT37Form::TCteckaRT37Form(UnitWindowHost& host, QWidget* parent)
     // Ranges, scales and forms are the field table's; the form only places the controls.
     applyFieldRanges(*this, Rt37Fields());
     ui_->IDEdit->setRange(kRt37MinId, kRt37MaxId);
-    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
-    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
+    const QString filter = QStringLiteral("Soubory čtečky (*.Ctecka)");
+    const QString suffix = QStringLiteral("Ctecka");
+    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, filter, suffix);
+    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, filter, suffix);
 
     connect(ui_->ZmenitButton, &QPushButton::clicked, this, &TCteckaRT37Form::ZmenitButtonClick);
     connect(ui_->ReadButton, &QPushButton::clicked, this, &TCteckaRT37Form::ReadButtonClick);
