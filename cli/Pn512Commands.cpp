@@ -156,8 +156,11 @@ int selfTest(Session& s, const QStringList& args) {
         failed = failed || f == Pn512LogFormat::Selhalo || f == Pn512LogFormat::Chyba ||
                  text == QLatin1String("[Chyba]");
     };
+    bool started = false; // the first step's new line comes before anything was written
     log.newLine = [&] {
-        s.print(line);
+        if (started || !line.isEmpty())
+            s.print(line);
+        started = true;
         line.clear();
     };
     const bool ran = RunPn512SelfTest(ctx, *id, log);
