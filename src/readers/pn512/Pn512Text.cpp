@@ -52,7 +52,8 @@ KeyMemoText KeyBytesToMemo(std::span<const uint8_t> bytes) {
         const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), zero - bytes.begin());
         QStringDecoder decode(QStringDecoder::Utf8);
         const QString text = decode(raw);
-        if (!decode.hasError())
+        // Only a text that gives back the very bytes (no byte order mark dropped) stands for them.
+        if (!decode.hasError() && text.toUtf8() == raw)
             return {text, false};
     }
     return {KeyBytesToHex(bytes), true};

@@ -105,6 +105,11 @@ TEST(Pn512Keys, MemoTextOnlyWhenNoByteIsHidden) {
         {{0xFF, 0xFE},
          QStringLiteral("FF FE 00 00 00 00 00 00\n00 00 00 00 00 00 00 00\n00 00 00 00 00 00 00 00"),
          true},
+        // A byte order mark would vanish from a decoded text.
+        {{0xEF, 0xBB, 0xBF, 'a'},
+         QStringLiteral("EF BB BF 61 00 00 00 00\n00 00 00 00 00 00 00 00\n00 00 00 00 00 00 00 00"),
+         true},
+        {{0xC4, 0x8C, 'a'}, QStringLiteral("Ča"), false},
     };
     for (const auto& c : cases) {
         Pn512Key key{};
