@@ -2,18 +2,18 @@
 
 #include "base/HelpPath.h"
 #include "base/ProgramVersion.h"
+#include "controllers/gui/TVyberZvukuForm.h"
+#include "session/gui/LinkWorker.h"
+#include "session/gui/UnitWindowRegistry.h"
 #include "shell/ShellOperations.h"
+#include "shell/gui/TAboutForm.h"
+#include "shell/gui/TAddForm.h"
+#include "ui_TMainForm.h"
 #include "unitlist/UnitListFile.h"
 #include "unitlist/UnitTypeRegistry.h"
 #include "widgets/gui/GuiInteraction.h"
 #include "widgets/gui/HelpOpener.h"
-#include "session/gui/LinkWorker.h"
 #include "widgets/gui/SecondaryWindow.h"
-#include "shell/gui/TAboutForm.h"
-#include "shell/gui/TAddForm.h"
-#include "session/gui/UnitWindowRegistry.h"
-#include "controllers/gui/TVyberZvukuForm.h"
-#include "ui_TMainForm.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -277,6 +277,16 @@ void TMainForm::runOperation(QWidget* window, DeviceWork work, Done done) {
 void TMainForm::hideUnitWindows() {
     for (const auto& [type, window] : unitWindows_)
         window->widget().hide();
+}
+
+void TMainForm::runInBackground(DeviceWork work, Done done) {
+    const ShellOptions opts = options();
+    worker_->post(
+        [this, opts, work = std::move(work)] {
+            context_->options = opts;
+            work(*context_);
+        },
+        std::move(done));
 }
 
 bool TMainForm::operationRunning() const {

@@ -76,7 +76,7 @@ TCteckaPN512ServisForm::TCteckaPN512ServisForm(UnitWindowHost& host, QWidget* pa
     connect(ui_->HelpBtn, &QPushButton::clicked, this, &TCteckaPN512ServisForm::HelpBtnClick);
     connect(ui_->BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->PageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (isVisible())
+        if (isVisible() && !testAttribute(Qt::WA_DontShowOnScreen))
             enterUnit();
     });
     ui_->Vysledky->viewport()->installEventFilter(this);
@@ -135,14 +135,13 @@ void TCteckaPN512ServisForm::startPollOnFirstTab() {
 void TCteckaPN512ServisForm::enterUnit() {
     PollTimer->stop();
     auto ok = std::make_shared<bool>(false);
-    host_.runOperation(
-        nullptr, [unit = unitId_, ok](DeviceContext& ctx) { *ok = enterConfiguration(ctx, unit); },
-        [this, ok, self = QPointer<TCteckaPN512ServisForm>(this)] {
-            if (!self)
-                return;
-            setStatus(*ok);
-            startPollOnFirstTab();
-        });
+    host_.runInBackground([unit = unitId_, ok](DeviceContext& ctx) { *ok = enterConfiguration(ctx, unit); },
+                          [this, ok, self = QPointer<TCteckaPN512ServisForm>(this)] {
+                              if (!self)
+                                  return;
+                              setStatus(*ok);
+                              startPollOnFirstTab();
+                          });
 }
 
 void TCteckaPN512ServisForm::showEvent(QShowEvent* event) {
@@ -157,7 +156,7 @@ void TCteckaPN512ServisForm::hideEvent(QHideEvent* event) {
     PollTimer->stop();
     // The reader goes back to its work.
     if (!testAttribute(Qt::WA_DontShowOnScreen) && host_.context().link.ready())
-        host_.runOperation(nullptr, [unit = unitId_](DeviceContext& ctx) { ctx.bus.RestartUnit(unit); });
+        host_.runInBackground([unit = unitId_](DeviceContext& ctx) { ctx.bus.RestartUnit(unit); });
     QDialog::hideEvent(event);
 }
 
@@ -177,8 +176,7 @@ void TCteckaPN512ServisForm::pollPins() {
     }
     polling_ = true;
     auto pins = std::make_shared<std::optional<Pn512Pins>>();
-    host_.runOperation(
-        nullptr,
+    host_.runInBackground(
         [unit = unitId_, pins](DeviceContext& c) {
             *pins = Pn512ReadPins(c, unit, kPn512PollWaitMs, false);
             if (!*pins)
