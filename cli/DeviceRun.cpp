@@ -118,4 +118,11 @@ int FinishRun(Session& s, const RunResult& r) {
     return code;
 }
 
+QString ReaderPassword(Session& s, const TSeznamZarizeni& unit) {
+    const bool given = !s.options.password.isEmpty() || !s.options.passwordFile.isEmpty();
+    if (given || unit.password.isEmpty())
+        return s.context.currentPassword;
+    return unit.password;
+}
+
 } // namespace vesk::cli

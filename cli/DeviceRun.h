@@ -10,7 +10,8 @@
 
 namespace vesk {
 class UnitList;
-}
+struct TSeznamZarizeni;
+} // namespace vesk
 
 namespace vesk::cli {
 
@@ -28,6 +29,10 @@ bool PrepareDeviceRun(Session& session);
 // not handled.
 std::optional<size_t> UnitIndex(Session& session, int id);
 
+// A reader's password as the run knows it: --password or --password-file, else the one the list
+// holds for the unit, else the current one.
+QString ReaderPassword(Session& session, const TSeznamZarizeni& unit);
+
 // Whether a command searched the bus for its list.
 enum class ListSearch {
     None,     // the list was given (--list) or is not what the command is about
@@ -37,7 +42,7 @@ enum class ListSearch {
 
 // How a device command ended, for the list that -o saves.
 struct RunResult {
-    bool ok = false;                // everything asked for was done
+    bool ok = false; // everything asked for was done
     ListSearch search = ListSearch::None;
     std::vector<UnitOutcome> units; // a command over several units: what each achieved
 };

@@ -41,15 +41,6 @@ bool takeSetWords(Session& s, const QStringList& words, TRozhraniCtecky& record,
                            {QStringLiteral("ID"), QStringLiteral("Popis")});
 }
 
-// The unit's password as the run knows it: --password or --password-file, else the one the list
-// holds for the unit, else the current one. The settings are shown without it.
-QString passwordFor(Session& s, const TSeznamZarizeni& unit) {
-    const bool given = !s.options.password.isEmpty() || !s.options.passwordFile.isEmpty();
-    if (given || unit.password.isEmpty())
-        return s.context.currentPassword;
-    return unit.password;
-}
-
 void printInterface(Session& s, int id, const TRozhraniCtecky& record) {
     s.print(QStringLiteral("ID=%1").arg(id));
     s.print(QStringLiteral("Popis=") + record.Popis);
@@ -77,7 +68,7 @@ int showOrSet(Session& s, const QStringList& args, bool set) {
         s.printError(QStringLiteral("Zařízení není typ ") + UnitTypeName(UnitReaderInterface));
         return FinishRun(s, false);
     }
-    const QString password = passwordFor(s, ctx.units[*index]);
+    const QString password = ReaderPassword(s, ctx.units[*index]);
     ctx.units[*index].password = password;
     TRozhraniCtecky current;
     if (!ReadInterface(ctx, *index, password, current))
@@ -142,7 +133,7 @@ int test(Session& s, const QStringList& args) {
     const QString name = checks[check];
     if (name == QLatin1String("relay"))
         return FinishRun(s, SwitchRelay(ctx, *id));
-    QString password = passwordFor(s, ctx.units[*index]);
+    QString password = ReaderPassword(s, ctx.units[*index]);
     if (!PrepareUnit(ctx, *id, UnitReaderInterface, password))
         return FinishRun(s, false);
     ctx.units[*index].password = password;

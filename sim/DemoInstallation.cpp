@@ -82,6 +82,12 @@ Logins=sifra:2
 ID=7
 Type=57
 Name=Ctecka vestibul
+Logins=sifra:2
+; the technician wires D1 to BEEP and the LEDs to + while the self-test asks; a DESFire chip lies on it
+BeepWiredMs=2000
+RedLedToPlusMs=6000
+GreenLedToPlusMs=9000
+LastChip=99 00 06 04 A1 B2 C3 D4 E5 F6 07
 
 [Unit Bluetooth]
 ID=9

@@ -3,9 +3,10 @@
 #include "base/IniFile.h"
 #include "cipher/FactorySettings.h"
 #include "sim/Ardel2015Controller.h"
+#include "sim/Pn512Firmware.h"
+#include "sim/ReaderInterfaceFirmware.h"
 #include "sim/SectionReader.h"
 #include "sim/UnitCatalog.h"
-#include "sim/ReaderInterfaceFirmware.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,6 +128,28 @@ bool readReaderInterface(SectionReader& r, ReaderInterfaceFirmware& unit) {
     return !r.failed();
 }
 
+// The PN512 reader's chip, bench and last presented chip as its self-test sees them: "ChipVersion",
+// "SelfTestLength", "SelfTestResult", "BeepWiredMs", "RedLedToPlusMs", "GreenLedToPlusMs" (so long
+// after the last pin-control request), "LastChip" (card message data in hexadecimal), "KeyExpired" and
+// "ConfirmsFlashClose".
+bool readPn512(SectionReader& r, Pn512Firmware& unit) {
+    r.integerInto(QStringLiteral("ChipVersion"), unit.chipVersion, 0, 255);
+    r.integerInto(QStringLiteral("SelfTestLength"), unit.selfTestLength, 0, 255);
+    r.integerInto(QStringLiteral("SelfTestResult"), unit.selfTestResult, 0, 255);
+    auto from = [&](const char* key, std::optional<int64_t>& at) {
+        if (r.has(QString::fromLatin1(key)))
+            at = r.integer(QString::fromLatin1(key), 0, 0, 86400000);
+    };
+    from("BeepWiredMs", unit.beepWiredFrom);
+    from("RedLedToPlusMs", unit.redToPlusFrom);
+    from("GreenLedToPlusMs", unit.greenToPlusFrom);
+    if (const std::optional<Bytes> chip = r.hex(QStringLiteral("LastChip")))
+        unit.lastChip = *chip;
+    unit.keyExpired = r.flag(QStringLiteral("KeyExpired"), false);
+    unit.confirmsFlashClose = r.flag(QStringLiteral("ConfirmsFlashClose"), true);
+    return !r.failed();
+}
+
 // Access levels are 1..127: bit 7 of a level answer has a meaning of its own.
 constexpr int kMaxLevel = 127;
 
@@ -224,6 +247,8 @@ bool readUnit(const IniFile& ini, const QString& section, const QString& baseDir
         return readArdel2015(r, *ardel, inst);
     if (auto* readerInterface = dynamic_cast<ReaderInterfaceFirmware*>(&unit))
         return readReaderInterface(r, *readerInterface);
+    if (auto* pn512 = dynamic_cast<Pn512Firmware*>(&unit))
+        return readPn512(r, *pn512);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "sim/Ardel2015Controller.h"
 #include "sim/ArdelV1BusFirmware.h"
 #include "sim/ArdelV1Controller.h"
+#include "sim/Pn512Firmware.h"
 #include "sim/ReaderInterfaceFirmware.h"
 #include "sim/Rt37Firmware.h"
 
@@ -21,7 +22,7 @@ UnitLayout defaultLayout(int type) {
     case UnitReaderInterface:
         return {.eeprom = 96, .flash = 256};
     case UnitPN512:
-        return {.eeprom = 64, .flash = 512};
+        return {.eeprom = 64, .flash = 480};
     case UnitBluetoothReader:
         return {.eeprom = 160, .flash = 4352};
     case UnitRfidReader:
@@ -86,6 +87,9 @@ void fillFactoryImages(UnitSetup& setup, const Bytes& codeTable) {
                                                                setup.name);
         std::copy_n(e.begin(), std::min(e.size(), setup.eeprom.size()), setup.eeprom.begin());
     }
+    if (setup.type == UnitPN512)
+        Pn512Firmware::fillFactoryFlash(setup.flash, static_cast<uint8_t>(setup.id), setup.password,
+                                        setup.name);
     if (setup.type == UnitRT37 && setup.eeprom.size() >= 9) {
         // Notify unit 7, 50 ms input bounce, no flags or times, sounds 17 and 4, no LED.
         const uint8_t defaults[] = {7, 50, 0, 0, 0, 17, 4, 0};
@@ -112,6 +116,8 @@ std::unique_ptr<UnitFirmware> makeFirmware(UnitSetup setup) {
         return std::make_unique<Ardel2015Controller>(std::move(setup));
     case UnitReaderInterface:
         return std::make_unique<ReaderInterfaceFirmware>(std::move(setup));
+    case UnitPN512:
+        return std::make_unique<Pn512Firmware>(std::move(setup));
     case UnitRT37:
         return std::make_unique<Rt37Firmware>(std::move(setup));
     default:

@@ -2,6 +2,7 @@
 
 #include "controllers/ControllerRegistration.h"
 #include "controllers/ardel1/ArdelV1UnitType.h"
+#include "readers/pn512/Pn512UnitType.h"
 #include "readers/readerinterface/ReaderInterfaceUnitType.h"
 #include "unitlist/UnitTypeRegistry.h"
 #include "units/rt37/Rt37UnitType.h"
@@ -14,6 +15,7 @@ void RegisterUnitTypes(UnitTypeRegistry& registry) {
     RegisterControllers(registry);
     RegisterArdelV1(registry);
     RegisterReaderInterface(registry);
+    RegisterPN512(registry);
     RegisterRt37(registry);
 }
 

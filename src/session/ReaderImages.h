@@ -23,7 +23,8 @@ inline constexpr size_t kReaderCipherBlock = 32;
 void EncipherReaderImage(const CodeTable& table, const LoginKey& key, std::span<uint8_t> image);
 void DecipherReaderImage(const CodeTable& table, const LoginKey& key, std::span<uint8_t> image);
 
-// How a reader type reads its images: sizes, transfer blocks, captions (empty: unchanged).
+// How a reader type reads its images: sizes, transfer blocks, captions (empty: unchanged). A type
+// without an EEPROM image (size 0) reads FLASH alone.
 struct ReaderImageRead {
     int eepromSize = 0;
     int eepromBlock = 8;
@@ -50,7 +51,8 @@ ReaderReadResult ReadReaderImages(DeviceContext& ctx, int unit, const ReaderAcce
                                   const ReaderImageRead& how, std::vector<uint8_t>& eeprom,
                                   std::vector<uint8_t>& flash);
 
-// How a reader type writes its images. The EEPROM image's byte 0 holds the new ID: the unit
+// How a reader type writes its images (an empty EEPROM image: FLASH alone, to newId). The EEPROM
+// image's byte 0 holds the new ID: the unit
 // answers there once the first block is in. At level 2 that first block (32 bytes) goes in
 // enciphered with the key in hand, then the unit is logged in again at the new ID with `password`
 // and the rest travels under the new key.

@@ -34,10 +34,7 @@ Step writeConfiguration(DeviceContext& ctx, size_t index) {
         return fromResult(entry->writePart(ctx, ctx.units, index, UnitPart::Config));
     if (entry && !entry->isController() && entry->writeUnit)
         return fromResult(entry->writeUnit(ctx, ctx.units, index));
-    if (entry && entry->writeNotProgrammed)
-        ctx.ui.showWarning(QStringLiteral("Není naprogramováno, dodělat!"));
-    else
-        ctx.ui.showWarning(NotAvailableText(unit.id, unit.type, true));
+    ctx.ui.showWarning(NotAvailableText(unit.id, unit.type, true));
     return Step::NotAvailable;
 }
 

@@ -24,11 +24,6 @@ UnitTypeEntry reader(int code, bool typeKeysHoldNameAndPassword = false,
     return e;
 }
 
-UnitTypeEntry pn512() {
-    UnitTypeEntry e = reader(UnitPN512, true, EndConfiguration::ShortCommand);
-    e.writeNotProgrammed = true;
-    return e;
-}
 } // namespace
 
 UnitTypeRegistry::UnitTypeRegistry() {
@@ -36,7 +31,7 @@ UnitTypeRegistry::UnitTypeRegistry() {
         controller(UnitArdelV1, "Ardel verze 1", 1),
         controller(UnitArdel2015, "Ardel verze 2", 2),
         reader(UnitReaderInterface, false, EndConfiguration::Restart),
-        pn512(),
+        reader(UnitPN512, true, EndConfiguration::ShortCommand),
         reader(UnitBluetoothReader, false, EndConfiguration::LeaveConfig),
         reader(UnitRT37),
         reader(UnitRfidReader, true),

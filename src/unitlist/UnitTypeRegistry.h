@@ -51,8 +51,6 @@ struct UnitTypeEntry {
     // section without them takes the type's name and the default password instead of empty texts.
     bool typeKeysHoldNameAndPassword = false;
     EndConfiguration endConfiguration = EndConfiguration::Nothing;
-    // "Zapsat" only tells that writing the type is not done yet ("Není naprogramováno, dodělat!").
-    bool writeNotProgrammed = false;
 
     // New settings record with the type's defaults; empty for controllers and for types whose
     // record is not built yet.

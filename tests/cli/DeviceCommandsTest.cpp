@@ -1,11 +1,11 @@
-#include "cli/DemoRun.h"
-#include "support/TestFiles.h"
 #include "cli/Cli.h"
+#include "cli/DemoRun.h"
 #include "cli/Options.h"
 #include "cli/Session.h"
 #include "sim/Demo.h"
 #include "sim/Installation.h"
 #include "sim/ReaderInterfaceFirmware.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -147,6 +147,48 @@ TEST(DeviceCommands, ReaderInterfaceShowSetAndReadBack) {
     DemoRun bad(Words("reader-interface set 5 CasRele=0"));
     EXPECT_EQ(bad.code, ExitUsage);
     EXPECT_NE(bad.errors().find("Chyba - CasRele (1-255)"), std::string::npos) << bad.errors();
+}
+
+TEST(DeviceCommands, Pn512ShowSetAndReadBack) {
+    DemoRun show(Words("pn512 show 7"));
+    EXPECT_EQ(show.code, ExitOk) << show.errors();
+    const QStringList shown = show.lines();
+    EXPECT_EQ(shown.mid(0, 3), (QStringList{"ID=7", "Oznamovat=7", "TypOznameni=2"}));
+    EXPECT_TRUE(shown.contains("DesfireAppID=1"));
+    EXPECT_TRUE(shown.contains("ZmenaLED=1,2,3"));
+    for (const QString& line : shown)
+        EXPECT_FALSE(line.startsWith("Heslo")) << line.toStdString(); // the password is not printed
+
+    DemoRun set(Words("pn512 set 7 DesfireAppID=658188 CasRele=65535 ZmenaLED=3,2,1 Popis=Vestibul"));
+    EXPECT_EQ(set.code, ExitOk) << set.errors();
+    QStringList expected = shown;
+    for (QString& line : expected) {
+        if (line.startsWith("DesfireAppID="))
+            line = "DesfireAppID=658188";
+        else if (line.startsWith("CasRele="))
+            line = "CasRele=65535";
+        else if (line.startsWith("ZmenaLED="))
+            line = "ZmenaLED=3,2,1";
+        else if (line.startsWith("Popis="))
+            line = "Popis=Vestibul";
+    }
+    EXPECT_EQ(set.lines(), expected);
+
+    DemoRun password(Words("pn512 set 7 Heslo=tajne"));
+    EXPECT_EQ(password.code, ExitUsage);
+    DemoRun bad(Words("pn512 set 7 DesfireAppID=0"));
+    EXPECT_EQ(bad.code, ExitUsage);
+    EXPECT_NE(bad.errors().find("Chyba - DesfireAppID (1-16777215)"), std::string::npos) << bad.errors();
+}
+
+TEST(DeviceCommands, Pn512SelfTestPrintsItsLines) {
+    DemoRun run(Words("pn512 selftest 7"));
+    const QStringList lines = run.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Verze PN512 = 0x82 [OK]"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Test D1/TX a BEEP [OK]"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Přiložte kartu : [04A1B2C3D4E5F607]")));
+    DemoRun usage(Words("pn512 selftest"));
+    EXPECT_EQ(usage.code, ExitUsage);
 }
 
 TEST(DeviceCommands, ReaderInterfaceServiceTests) {

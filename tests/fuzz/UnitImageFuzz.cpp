@@ -2,11 +2,14 @@
 // again (the image must come back as it was read, the record as it was decoded), a version 1
 // controller's card records and settings block (decoded, encoded, decoded to the same record), its
 // last-presented-medium answers, and the page a version 2 controller's code table is written in,
-// built around the bytes the unit returned.
+// built around the bytes the unit returned, and the PN512 reader's FLASH image (decoded, encoded,
+// decoded to the same record) with its key bytes shown and taken back by the key memo unchanged.
 #include "controllers/ControllerCodeTable.h"
 #include "controllers/ardel1/ArdelV1Cards.h"
 #include "controllers/ardel1/ArdelV1LastMedium.h"
 #include "controllers/ardel1/ArdelV1Settings.h"
+#include "readers/pn512/Pn512Codec.h"
+#include "readers/pn512/Pn512Text.h"
 #include "units/rt37/Rt37Codec.h"
 
 #include <algorithm>
@@ -62,7 +65,8 @@ void lastMedium(std::span<const uint8_t> input) {
     const LoginKey key{};
     (void)DecodeV1LastMedium(input, table, key);
     (void)DecodeConfiguratorIButton(input);
-    (void)DecodeRfidReaderText(QByteArray(reinterpret_cast<const char*>(input.data()), qsizetype(input.size())));
+    (void)DecodeRfidReaderText(
+        QByteArray(reinterpret_cast<const char*>(input.data()), qsizetype(input.size())));
 }
 
 void codeTablePage(std::span<const uint8_t> preserved, bool directLink) {
@@ -79,6 +83,21 @@ void codeTablePage(std::span<const uint8_t> preserved, bool directLink) {
                         [](uint8_t b) { return b == 255; }));
 }
 
+void pn512RoundTrip(std::span<const uint8_t> input) {
+    Pn512Flash image{};
+    std::copy_n(input.begin(), std::min(input.size(), image.size()), image.begin());
+    TCteckaPN512 first;
+    require(DecodePN512Image(first, image));
+    TCteckaPN512 second;
+    require(DecodePN512Image(second, EncodePN512Image(first, image[kPn512IdOffset])) && second == first);
+    // Whatever the key holds, the memo's text form gives back every byte.
+    for (const Pn512Key& key : {first.CardKey, first.O_PevnaCast}) {
+        const KeyMemoText shown = KeyBytesToMemo(key);
+        Pn512Key back{};
+        require(KeyBytesFromMemo(shown.text, shown.isHex, back) == KeyMemoError::None && back == key);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -92,5 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lastMedium(input);
     codeTablePage(input, false);
     codeTablePage(input, true);
+    pn512RoundTrip(input);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "controllers/ControllerAccess.h"
 #include "link/UnitTypes.h"
+#include "readers/pn512/CteckaPN512.h"
 #include "readers/readerinterface/RozhraniCtecky.h"
 #include "session/BlockTransfer.h"
 #include "session/Login.h"
@@ -89,8 +90,10 @@ TEST_F(Demo, SearchAndReadTellsWhatWasNotRead) {
     ASSERT_NE(readerInterface, nullptr);
     EXPECT_EQ(readerInterface->Popis, QStringLiteral("Rozhrani ctecky"));
     EXPECT_FALSE(ui.messageTexts().join('|').contains(QStringLiteral("Zařízení 5 ")));
-    EXPECT_TRUE(ui.messageTexts().contains(QStringLiteral(
-        "Zařízení 7 (Čtečka PN512): čtení tohoto typu zatím není k dispozici, data nebyla načtena.")));
+    EXPECT_FALSE(ui.messageTexts().join('|').contains(QStringLiteral("Zařízení 7 ")));
+    const auto* pn512 = ctx.units[indexOf(7)].settingsAs<TCteckaPN512>();
+    ASSERT_NE(pn512, nullptr);
+    EXPECT_EQ(pn512->Popis, QStringLiteral("Ctecka vestibul"));
 }
 
 TEST_F(Demo, Rt37ReadChangeWriteReadBack) {

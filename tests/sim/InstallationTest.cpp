@@ -85,7 +85,7 @@ EEPROMData=14 00 01
     EXPECT_EQ(vstup->eeprom().size(), 16u);
     EXPECT_EQ(vstup->eeprom()[0], 3); // the ID, whatever the fill
     EXPECT_EQ(vstup->eeprom()[1], 0xFF);
-    ASSERT_EQ(vstup->flash().size(), 512u);
+    ASSERT_EQ(vstup->flash().size(), 480u);
     EXPECT_EQ(Bytes(vstup->flash().begin(), vstup->flash().begin() + 4),
               (Bytes{1, 2, 3, FactorySettings::current().codeTable[3]}));
 

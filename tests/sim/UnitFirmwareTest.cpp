@@ -67,7 +67,8 @@ TEST_F(UnitFixture, JumperOpensConfigurationModeWithoutPassword) {
 }
 
 TEST_F(UnitFixture, FlashBlockReadRepeatsAddressAndSequence) {
-    std::iota(unit->flash().begin(), unit->flash().end(), uint8_t{0});
+    // The PN512 keeps its password from FLASH 0x188 on: only the bytes before it are numbered.
+    std::iota(unit->flash().begin(), unit->flash().begin() + 0x180, uint8_t{0});
     // Outside configuration mode the memory stays shut.
     EXPECT_FALSE(ask(request(7, 15, {0x20, 0x01, 32}, 9)));
     enterConfig();
@@ -81,10 +82,10 @@ TEST_F(UnitFixture, FlashBlockReadRepeatsAddressAndSequence) {
 
 TEST_F(UnitFixture, ReadsPastTheImageGiveErasedBytes) {
     enterConfig();
-    const auto a = ask(request(7, 15, {0xF8, 0x01, 16}));
+    const auto a = ask(request(7, 15, {0xD8, 0x01, 16}));
     ASSERT_TRUE(a);
-    Bytes expected(8, 0);      // FLASH 0x1F8..0x1FF
-    expected.resize(16, 0xFF); // nothing past 0x200
+    Bytes expected(8, 0);      // FLASH 0x1D8..0x1DF
+    expected.resize(16, 0xFF); // nothing past 0x1E0 (480 bytes)
     EXPECT_EQ(Bytes(a->begin() + 9, a->end() - 1), expected);
 }
 

@@ -1,19 +1,6 @@
 #include "program/gui/Program.h"
 
-#include "session/DeviceContext.h"
-#include "unitlist/UnitTypeRegistry.h"
-#include "program/gui/BluetoothStartUp.h"
-#include "widgets/gui/DpiScaling.h"
-#include "widgets/gui/GuiInteraction.h"
-#include "program/gui/HardwareButtons.h"
-#include "session/gui/LinkWorker.h"
-#include "shell/gui/TAboutForm.h"
-#include "shell/gui/TAddForm.h"
-#include "shell/gui/TMainForm.h"
-#include "widgets/gui/TProgressForm.h"
-#include "widgets/gui/TVlastnostiForm.h"
-#include "session/gui/UnitWindowRegistry.h"
-#include "widgets/gui/WindowGrab.h"
+#include "controllers/ardel1/gui/TArdelForm.h"
 #include "controllers/gui/TMaskaForm.h"
 #include "controllers/gui/TVyberDnuForm.h"
 #include "controllers/gui/TVyberZvukuForm.h"
@@ -22,13 +9,28 @@
 #include "link/SerialAdapterSources.h"
 #include "link/UnitTypes.h"
 #include "link/gui/TBTWaitForm.h"
+#include "program/gui/BluetoothStartUp.h"
+#include "program/gui/HardwareButtons.h"
+#include "readers/pn512/gui/TCteckaPN512Form.h"
+#include "readers/pn512/gui/TCteckaPN512ServisForm.h"
+#include "readers/readerinterface/gui/TRozhraniCteckyForm.h"
+#include "readers/readerinterface/gui/TRozhraniCteckyServisForm.h"
+#include "session/DeviceContext.h"
+#include "session/gui/LinkWorker.h"
+#include "session/gui/UnitWindowRegistry.h"
+#include "shell/gui/TAboutForm.h"
+#include "shell/gui/TAddForm.h"
+#include "shell/gui/TMainForm.h"
 #include "sim/Demo.h"
 #include "sim/SimAdapterSource.h"
 #include "ui_TMainForm.h"
+#include "unitlist/UnitTypeRegistry.h"
 #include "units/rt37/gui/TCteckaRT37Form.h"
-#include "controllers/ardel1/gui/TArdelForm.h"
-#include "readers/readerinterface/gui/TRozhraniCteckyForm.h"
-#include "readers/readerinterface/gui/TRozhraniCteckyServisForm.h"
+#include "widgets/gui/DpiScaling.h"
+#include "widgets/gui/GuiInteraction.h"
+#include "widgets/gui/TProgressForm.h"
+#include "widgets/gui/TVlastnostiForm.h"
+#include "widgets/gui/WindowGrab.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -142,6 +144,24 @@ void Program::fillForScreenshots() {
             worker.waitUntilIdle();
             if (auto* ardel = dynamic_cast<TArdelForm*>(main.unitWindow(UnitArdelV1))) {
                 ardel->PrecistButtonClick();
+                worker.waitUntilIdle();
+            }
+            break;
+        }
+
+    for (size_t i = 0; i < ctx.units.size(); ++i)
+        if (ctx.units[i].type == UnitPN512) {
+            main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
+            main.VypisClick();
+            worker.waitUntilIdle();
+            if (auto* form = dynamic_cast<TCteckaPN512Form*>(main.unitWindow(UnitPN512))) {
+                form->ReadButtonClick();
+                worker.waitUntilIdle();
+                TCteckaPN512ServisForm& servis = form->servisForm();
+                servis.setUnitId(ctx.units[i].id);
+                servis.InitButtonClick();
+                worker.waitUntilIdle();
+                servis.pollPins();
                 worker.waitUntilIdle();
             }
             break;

@@ -2,6 +2,7 @@
 
 #include "controllers/ardel1/gui/TArdelForm.h"
 #include "link/UnitTypes.h"
+#include "readers/pn512/gui/TCteckaPN512Form.h"
 #include "readers/readerinterface/gui/TRozhraniCteckyForm.h"
 #include "units/rt37/gui/TCteckaRT37Form.h"
 
@@ -12,6 +13,7 @@ const std::vector<UnitWindowRegistration>& unitWindowRegistrations() {
     static const std::vector<UnitWindowRegistration> windows = {
         unitWindow<TArdelForm>(UnitArdelV1),
         unitWindow<TRozhraniCteckyForm>(UnitReaderInterface),
+        unitWindow<TCteckaPN512Form>(UnitPN512),
         unitWindow<TCteckaRT37Form>(UnitRT37),
     };
     return windows;

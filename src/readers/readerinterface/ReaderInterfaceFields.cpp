@@ -12,13 +12,6 @@ namespace vesk {
 namespace {
 using R = TRozhraniCtecky;
 
-std::vector<int32_t> codesOf(std::span<const CodedItem> items) {
-    std::vector<int32_t> codes;
-    for (const CodedItem& item : items)
-        codes.push_back(item.code);
-    return codes;
-}
-
 // "Usporadani": the byte order as 64 hexadecimal digits, each byte unsigned (-1 is "FF"); empty
 // while the unit has not been read.
 void writeOrdering(IniKeyWriter& w, const R& r) {
@@ -73,7 +66,7 @@ const FieldTable<TRozhraniCtecky>& ReaderInterfaceFields() {
             // Other masks than the items' are typed as two hexadecimal digits.
             .number(QStringLiteral("DefaultLED"), &R::DefaultLED, 0, 255, QStringLiteral("Výchozí LED"))
             .hex(2)
-            .codes(codesOf(DefaultLedItems()))
+            .codes(ItemCodes(DefaultLedItems()))
             .message(QStringLiteral("Chybně zadaná výchozí LED (0-255)"))
             .fileDefault(4)
             .control(QStringLiteral("DefaultLEDCB"))
@@ -86,7 +79,7 @@ const FieldTable<TRozhraniCtecky>& ReaderInterfaceFields() {
                     QStringLiteral("Časový dalšího bitu"))
             .control(QStringLiteral("WiegandNextBitEdit"))
             .number(QStringLiteral("Nahrada"), &R::Nahrada, 0, 255, QStringLiteral("Náhrada typu karty"))
-            .codes(codesOf(CardTypeItems()))
+            .codes(ItemCodes(CardTypeItems()))
             .message(QStringLiteral("Chybně zadaná náhrada (0-255)"))
             .control(QStringLiteral("NahradaCB"))
             .number(QStringLiteral("ZmenaDelky"), &R::ZmenaDelky, 0, 32, QStringLiteral("změna délky"))
@@ -100,7 +93,7 @@ const FieldTable<TRozhraniCtecky>& ReaderInterfaceFields() {
             // A type without an item is shown and typed as a decimal number alike.
             .number(QStringLiteral("ZpravaZJednotky"), &R::ZpravaZJednotky, 0, 255,
                     QStringLiteral("Typ zprávy z jednotky"))
-            .codes(codesOf(MessageTypeItems()))
+            .codes(ItemCodes(MessageTypeItems()))
             .message(QStringLiteral("Chybně zadaný typ zprávy z jednotky (0-255)"))
             .control(QStringLiteral("ZpravaZJednotkyCB"))
             .number(QStringLiteral("DelkaKlavesnice"), &R::DelkaKlavesnice, 0, 8,

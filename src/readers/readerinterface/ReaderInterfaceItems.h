@@ -1,5 +1,7 @@
 #pragma once
 
+#include "readers/ReaderItems.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,23 +17,11 @@ namespace vesk {
 const QStringList& ReaderTypeItems(); // TypCtecky: "Zakázáno", "Wiegand26", ...
 const QStringList& TerminalPItems();  // PConfig: "Piezo", "Signál", ...
 const QStringList& BusCipherItems();  // Sifrovani: "Žádné", "Jednoduché LVF", "Dvojité LVF"
-const QStringList& LockAccessItems(); // PristupZamku: "Úplný", "Šifrování LVF"
-
-struct CodedItem {
-    const char* text; // UTF-8
-    int32_t code;
-};
 
 // NahradaCB: card types that replace the type of a read card. The last item, "Neznámý", stands
 // for the type code 255 that readers give a medium they cannot tell.
 std::span<const CodedItem> CardTypeItems();
 // DefaultLEDCB: 0 none, 1 red, 2 green, 4 blue, 8 +5 V on terminal LED.
 std::span<const CodedItem> DefaultLedItems();
-// ZpravaZJednotkyCB: 136 "Karta", 150 "Globální karta", 153 "Data pro potvrzení".
-std::span<const CodedItem> MessageTypeItems();
-
-QStringList ItemTexts(std::span<const CodedItem> items);
-// The item that stands for a code, or nothing.
-std::optional<int> ItemOfCode(std::span<const CodedItem> items, int32_t code);
 
 } // namespace vesk

@@ -1,6 +1,7 @@
 #include "readers/readerinterface/ReaderInterfaceOperations.h"
 
 #include "link/AdapterKinds.h"
+#include "readers/ReaderUnits.h"
 #include "readers/readerinterface/ReaderInterfaceCodec.h"
 #include "session/DeviceContext.h"
 #include "session/PrepareUnit.h"
@@ -12,9 +13,6 @@
 namespace vesk {
 
 namespace {
-const QString kLostSelection =
-    QStringLiteral("Došlo k neočekávané chybě:MainListBox ztratil vybranou položku");
-const QString kWrongRecord = QStringLiteral("Došlo k neočekávané chybě:Ztráta pointeru nebo neplatný typ");
 
 ReaderImageRead imageRead(int flashBlock) {
     ReaderImageRead how;
@@ -117,19 +115,14 @@ bool InterfaceLogin(DeviceContext& ctx, int unit, const QString& password, bool 
 }
 
 std::optional<QString> InterfaceUnitCheck(const UnitList& units, std::optional<size_t> selected) {
-    if (!selected || *selected >= units.size())
-        return kLostSelection;
-    const TSeznamZarizeni& unit = units[*selected];
-    if (unit.type != UnitReaderInterface || !unit.settingsAs<TRozhraniCtecky>())
-        return kWrongRecord;
-    return std::nullopt;
+    return ReaderUnitCheck(units, selected, UnitReaderInterface);
 }
 
 bool ReadInterface(DeviceContext& ctx, size_t index, const QString& password, TRozhraniCtecky& out) {
     if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
         return false;
     if (index >= ctx.units.size()) {
-        ctx.ui.showError(kLostSelection);
+        ctx.ui.showError(LostSelectionText());
         return false;
     }
     const int id = ctx.units[index].id;
@@ -157,7 +150,7 @@ bool WriteInterface(DeviceContext& ctx, size_t index, int oldId, const QString& 
     if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
         return false;
     if (!recordOf(ctx.units, index)) {
-        ctx.ui.showError(kWrongRecord);
+        ctx.ui.showError(WrongRecordText());
         return false;
     }
     WriteTarget target{oldId, oldPassword};
@@ -189,7 +182,7 @@ bool WriteInterfaceUnit(DeviceContext& ctx, UnitList& units, size_t index) {
     if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
         return false;
     if (!recordOf(units, index)) {
-        ctx.ui.showError(kWrongRecord);
+        ctx.ui.showError(WrongRecordText());
         return false;
     }
     // In the write-all action a hidden progress window is the user's Stop: what the preparation
@@ -253,23 +246,7 @@ bool ReadInterfaceIntoList(DeviceContext& ctx, UnitList& units, size_t index) {
 }
 
 bool ClearInterfaceAccess(DeviceContext& ctx, size_t index) {
-    if (index >= ctx.units.size()) {
-        ctx.ui.showError(kLostSelection);
-        return false;
-    }
-    const int id = ctx.units[index].id;
-    Progress& progress = ctx.ui.progress();
-    progress.setCaption(QStringLiteral("Inicializuji"));
-    QString password = ctx.units[index].password;
-    if (!PrepareUnit(ctx, id, UnitReaderInterface, password))
-        return false;
-    progress.setCaption(QStringLiteral("Odstraňuji"));
-    const bool cleared = ctx.bus.ClearUnitAccess(id) == BusOk;
-    ctx.bus.LeaveConfig(id);
-    progress.hide();
-    if (!cleared)
-        ctx.ui.showError(QStringLiteral("Chyba při nastavení výchozí konfigurace"));
-    return cleared;
+    return ClearReaderAccess(ctx, index, UnitReaderInterface);
 }
 
 bool ResetInterface(DeviceContext& ctx, int unit) {

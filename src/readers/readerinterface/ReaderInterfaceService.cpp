@@ -1,5 +1,6 @@
 #include "readers/readerinterface/ReaderInterfaceService.h"
 
+#include "readers/ReaderService.h"
 #include "session/DeviceContext.h"
 
 #include <algorithm>
@@ -23,27 +24,15 @@ bool enterConfig(DeviceContext& ctx, int unit) {
     return false;
 }
 
-// [1, unit, 255, 8, 0, 12, sub, check] -> answer 12 repeating sub in byte 6, values from byte 7.
 std::optional<Reply> request(DeviceContext& ctx, int unit, uint8_t sub) {
     const std::array<uint8_t, 1> body{sub};
-    Reply answer;
-    if (ctx.bus.SendPassThrough(unit, body, kAnswerMs, answer, PassThroughMatch{sub, std::nullopt}))
-        return answer;
-    ctx.ui.showWarning(ServiceNoAnswerText());
-    return std::nullopt;
+    return ServiceRequest(ctx, unit, body, kAnswerMs);
 }
 
-// How many values the answer carries from byte 7: its length less the header, the repeated
-// sub-command and the check byte (what did not arrive does not count).
 size_t valueCount(const Reply& a) {
-    const size_t n = std::min<size_t>(a.length(), a.size());
-    return n > 8 ? n - 8 : 0;
+    return ServiceValues(a).size();
 }
 } // namespace
-
-QString ServiceNoAnswerText() {
-    return QStringLiteral("Nepodařilo se odeslat požadavek");
-}
 
 std::optional<QString> PinTestText(int code, int pin, int otherPin) {
     switch (code) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "readers/ReaderService.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -34,8 +36,5 @@ bool RunPiezoTest(DeviceContext& ctx, int unit);
 // "Relé": short command 128 with value 1, no configuration mode, nothing shown; true when the
 // configurator saw it go out.
 bool SwitchRelay(DeviceContext& ctx, int unit);
-
-// The warning of an unanswered service request.
-QString ServiceNoAnswerText();
 
 } // namespace vesk

@@ -35,6 +35,10 @@ public:
     // again and `done` runs on the GUI thread.
     virtual void runOperation(QWidget* window, DeviceWork work, Done done = {}) = 0;
     virtual bool operationRunning() const = 0;
+    // A short request of a window that watches a unit (a poll of its pins): on the link thread after
+    // what runs there, without disabling any window, so that a poll every few hundred milliseconds
+    // does not make the windows flicker; `done` runs on the GUI thread afterwards.
+    virtual void runInBackground(DeviceWork work, Done done = {}) = 0;
     // Runs `work` on the GUI thread once no operation runs (at once when none does): for changes
     // of the unit list and other state that operations use.
     virtual void whenIdle(Done work) = 0;

@@ -278,6 +278,16 @@ void TMainForm::hideUnitWindows() {
         window->widget().hide();
 }
 
+void TMainForm::runInBackground(DeviceWork work, Done done) {
+    const ShellOptions opts = options();
+    worker_->post(
+        [this, opts, work = std::move(work)] {
+            context_->options = opts;
+            work(*context_);
+        },
+        std::move(done));
+}
+
 bool TMainForm::operationRunning() const {
     return worker_ && worker_->busy();
 }

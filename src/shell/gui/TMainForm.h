@@ -2,9 +2,9 @@
 
 #include "audio/AudioLibrary.h"
 #include "session/DeviceContext.h"
-#include "widgets/gui/DialogRunner.h"
-#include "shell/gui/MainWindowHooks.h"
 #include "session/gui/UnitWindowHost.h"
+#include "shell/gui/MainWindowHooks.h"
+#include "widgets/gui/DialogRunner.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -75,6 +75,7 @@ public:
     void refreshUnitList() override;
     void runOperation(QWidget* window, DeviceWork work, Done done = {}) override;
     bool operationRunning() const override;
+    void runInBackground(DeviceWork work, Done done = {}) override;
     void whenIdle(Done work) override;
     std::optional<int> chooseSound(QWidget* field, int current) override;
     // Hides every unit window (their units are gone from the list).

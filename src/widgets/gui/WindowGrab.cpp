@@ -24,6 +24,21 @@ bool savePicture(QWidget& window, const QString& path, QString* error, QStringLi
     return true;
 }
 
+// The tab widgets of the window itself, not of the windows it owns.
+QList<QTabWidget*> ownTabWidgets(QWidget& window) {
+    QList<QTabWidget*> own;
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>())
+        if (tabs->window() == &window)
+            own << tabs;
+    return own;
+}
+
+// "<window>-<page objectName>", or the page's number for a page without a name.
+QString pageName(const QWidget& window, const QTabWidget& tabs, int page) {
+    const QString name = tabs.widget(page)->objectName();
+    return window.objectName() + u'-' + (name.isEmpty() ? QString::number(page) : name);
+}
+
 } // namespace
 
 bool grabWindowToPng(QWidget& window, const QString& directory, QString* error, QStringList* saved) {
@@ -44,26 +59,33 @@ bool grabWindowToPng(QWidget& window, const QString& directory, QString* error, 
         layout->activate();
     if (!window.isVisible() && !window.testAttribute(Qt::WA_Resized))
         window.adjustSize();
-    if (!savePicture(window, QDir(directory).filePath(window.objectName() + QStringLiteral(".png")), error, saved))
-        return false;
-    // The window's own picture shows the page it opens on; each other page gets one of its own.
-    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
-        if (tabs->window() != &window) // a page of a window this one owns
-            continue;
-        const int shown = tabs->currentIndex();
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (i == shown || tabs->widget(i)->objectName().isEmpty())
-                continue;
-            tabs->setCurrentIndex(i);
-            const QString name = window.objectName() + u'-' + tabs->widget(i)->objectName();
-            if (!savePicture(window, QDir(directory).filePath(name + QStringLiteral(".png")), error, saved)) {
-                tabs->setCurrentIndex(shown);
-                return false;
-            }
-        }
-        tabs->setCurrentIndex(shown);
+    // A tab widget lays its pages out only while it is shown: such a window is shown off the
+    // screen for its pictures (its show and hide handlers can tell by WA_DontShowOnScreen).
+    const QList<QTabWidget*> tabWidgets = ownTabWidgets(window);
+    const bool showOffScreen = !window.isVisible() && !tabWidgets.isEmpty();
+    if (showOffScreen) {
+        window.setAttribute(Qt::WA_DontShowOnScreen, true);
+        window.show();
     }
-    return true;
+    const QDir dir(directory);
+    // The window's own picture shows the page in front; each other page gets one of its own.
+    bool ok = savePicture(window, dir.filePath(window.objectName() + QStringLiteral(".png")), error, saved);
+    for (QTabWidget* tabs : tabWidgets) {
+        const int front = tabs->currentIndex();
+        for (int page = 0; ok && page < tabs->count(); ++page) {
+            if (page == front)
+                continue;
+            tabs->setCurrentIndex(page);
+            ok = savePicture(window, dir.filePath(pageName(window, *tabs, page) + QStringLiteral(".png")),
+                             error, saved);
+        }
+        tabs->setCurrentIndex(front);
+    }
+    if (showOffScreen) {
+        window.hide();
+        window.setAttribute(Qt::WA_DontShowOnScreen, false);
+    }
+    return ok;
 }
 
 bool grabWindowsToPng(const QList<QWidget*>& windows, const QString& directory, QString* error,

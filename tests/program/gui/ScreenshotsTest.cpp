@@ -43,10 +43,28 @@ TEST(Program, ScreenshotsOfEveryWindowOnTheDemoInstallation) {
         ASSERT_NE(main.unitWindow(UnitRT37), nullptr);
         EXPECT_TRUE(main.unitWindow(UnitRT37)->widget().isVisible());
     }
-    for (const char* name :
-         {"TMainForm", "TAddForm", "TProgressForm", "TVlastnostiForm", "TAboutForm", "TCteckaRT37Form",
-          "TArdelForm", "TArdelForm-KartyTab", "TArdelForm-PrikazyTab", "TKartaForm", "TPodsvetleniForm", "TRozhraniCteckyForm", "TRozhraniCteckyServisForm",
-          "TVyberDnuForm", "TMaskaForm", "TVyberZvukuForm", "TBTWaitForm"}) {
+    for (const char* name : {"TMainForm",
+                             "TAddForm",
+                             "TProgressForm",
+                             "TVlastnostiForm",
+                             "TAboutForm",
+                             "TCteckaRT37Form",
+                             "TArdelForm",
+                             "TArdelForm-KartyTab",
+                             "TArdelForm-PrikazyTab",
+                             "TKartaForm",
+                             "TPodsvetleniForm",
+                             "TRozhraniCteckyForm",
+                             "TRozhraniCteckyServisForm",
+                             "TCteckaPN512Form",
+                             "TCteckaPN512Form-OteviraniTS",
+                             "TCteckaPN512Form-PorovnavaniTS",
+                             "TCteckaPN512ServisForm",
+                             "TCteckaPN512ServisForm-TestTS",
+                             "TVyberDnuForm",
+                             "TMaskaForm",
+                             "TVyberZvukuForm",
+                             "TBTWaitForm"}) {
         const QString file = dir.filePath(QString::fromLatin1(name) + ".png");
         ASSERT_TRUE(QFileInfo::exists(file)) << name;
         const QImage picture(file);
