@@ -406,11 +406,15 @@ void ArdelV1CardsPage::iButtonTimerTimer() {
         setSource(Source::Controller);
         return;
     }
+    if (autoPolling_)
+        return;
+    autoPolling_ = true;
     auto read = std::make_shared<std::optional<std::optional<ConfiguratorIButton>>>();
-    // No window is locked: the poll is short and the user keeps working.
-    host_.runOperation(
-        nullptr, [read](DeviceContext& ctx) { *read = ReadConfiguratorIButton(ctx); },
+    // No window is disabled: the poll is short and the user keeps working.
+    host_.runInBackground(
+        [read](DeviceContext& ctx) { *read = ReadConfiguratorIButton(ctx); },
         [this, read] {
+            autoPolling_ = false;
             if (!*read || source_ != Source::AutoIButton)
                 return;
             if (!**read) {

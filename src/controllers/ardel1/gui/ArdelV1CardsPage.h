@@ -124,6 +124,7 @@ private:
     QAction* MenuDataiButton;
     QAction* MenuDataAutoiButton;
     QTimer* iButtonTimer;
+    bool autoPolling_ = false; // an Auto iButton poll is on the link thread
     DialogRunner runner_;
     std::function<QString()> nonDeletable_;
     Source source_ = Source::Controller;
