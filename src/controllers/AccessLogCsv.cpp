@@ -32,7 +32,6 @@ AccessRow AccessRowOf(ControllerVersion version, const TPristup& p) {
         r.reader = QString::number(p.reader);
     r.id = p.id;
     r.name = p.name;
-    r.sortKey = AccessSortKey(p.timestamp);
     return r;
 }
 

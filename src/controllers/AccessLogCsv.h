@@ -18,7 +18,6 @@ struct AccessRow {
     QString reader; // version 2 only
     QString id;
     QString name;
-    int64_t sortKey = 0; // time stamp order of a row read from the unit; 0 for rows from a file
     bool operator==(const AccessRow&) const = default;
 };
 

@@ -141,13 +141,6 @@ QString AccessDateText(double timestamp, bool withSeconds) {
     return text;
 }
 
-int64_t AccessSortKey(double timestamp) {
-    if (!std::isfinite(timestamp) || std::fabs(timestamp) > 1e7)
-        return 0;
-    const double whole = std::trunc(timestamp);
-    return static_cast<int64_t>(whole) * 86400 + std::llround(std::fabs(timestamp - whole) * 86400.0);
-}
-
 QString V1AccessEventName(int code) {
     if (code >= 0 && code < static_cast<int>(std::size(kV1Events)))
         return QString::fromUtf8(kV1Events[code]);

@@ -39,8 +39,5 @@ std::optional<double> AccessTimestamp(int year, int month, int day, int hour, in
 // "d.m.yyyy h:mm" (the year rule: below 10 "200" + year, 10..99 "20" + year, else as is);
 // version 2 adds ":ss".
 QString AccessDateText(double timestamp, bool withSeconds);
-// Seconds on one line for ordering time stamps: before 1899 the stored number runs the time of
-// day backwards (-10.75 is later than -10.25), so the numbers themselves cannot be compared.
-int64_t AccessSortKey(double timestamp);
 
 } // namespace vesk

@@ -138,14 +138,6 @@ TEST(AccessRecordCodec, NamesReadBackAndYearRule) {
     EXPECT_EQ(AccessDateText(45000.25, false), QStringLiteral("15.3.2023 6:00"));
 }
 
-TEST(AccessRecordCodec, SortKeyFollowsTheClockWithinADay) {
-    const double morning = *AccessTimestamp(25, 3, 1, 6, 0, 0);
-    const double evening = *AccessTimestamp(25, 3, 1, 18, 0, 0);
-    const double nextDay = *AccessTimestamp(25, 3, 2, 0, 0, 1);
-    EXPECT_LT(AccessSortKey(morning), AccessSortKey(evening));
-    EXPECT_LT(AccessSortKey(evening), AccessSortKey(nextDay));
-}
-
 TEST(AccessLogFile, SaveAndOpenKeepRowsWithoutTheTitle) {
     for (ControllerVersion v : {ControllerVersion::V1, ControllerVersion::V2}) {
         const bool two = v == ControllerVersion::V2;

@@ -11,6 +11,7 @@
 #include "controllers/ardel1/ArdelV1Presets.h"
 #include "controllers/ardel1/ArdelV1SettingsFile.h"
 #include "controllers/ardel1/gui/TPodsvetleniForm.h"
+#include "controllers/gui/ZaznamyPage.h"
 #include "link/AdapterKinds.h"
 #include "link/ArdelV1Protocol.h"
 #include "link/Bus.h"
@@ -118,6 +119,10 @@ TArdelForm::TArdelForm(UnitWindowHost& host, QWidget* parent)
                                  QString::fromUtf8(kLoadCodeTableTitle));
     SaveDialog2 = makeFileDialog(this, "SaveDialog2", QFileDialog::AcceptSave, tableFilter, tableSuffix,
                                  QString::fromUtf8(kSaveCodeTableTitle));
+
+    zaznamy_ = new ZaznamyPage(
+        host_, ControllerVersion::V1, [this] { return selectedUnit(); }, u.ZaznamyTab);
+    u.ZaznamyPageLayout->addWidget(zaznamy_);
 
     connect(u.PotvrditCfgBtn, &QPushButton::clicked, this, &TArdelForm::PotvrditCfgBtnClick);
     connect(u.PrecistButton, &QPushButton::clicked, this, &TArdelForm::PrecistButtonClick);
@@ -242,6 +247,7 @@ void TArdelForm::showUnit(size_t index) {
     const TSeznamZarizeni& unit = host_.context().units[index];
     showCaption(unit);
     showPage(V1SettingsTexts(shownSettings(unit), unit.id));
+    zaznamy_->showUnit(index);
 }
 
 std::optional<size_t> TArdelForm::selectedUnit() {

@@ -19,6 +19,7 @@ class TArdelForm;
 namespace vesk {
 
 class TPodsvetleniForm;
+class ZaznamyPage;
 class UnitWindowHost;
 struct TSeznamZarizeni;
 struct V1Preset;
@@ -26,7 +27,8 @@ struct V1Preset;
 // "Jednotka Ardel": the version 1 door controller. The "Konfigurace" page edits the settings block
 // of the selected unit's record, the "Příkazy" page holds the one-shot commands and the code
 // table, and the "Karty" page (the card grid) is a widget of its own placed into
-// `KartyPageLayout`. Device work runs on the link thread; the page is only read on the GUI thread.
+// `KartyPageLayout`, as is the "Záznamy" page (the access log, shared with the version 2 window) in
+// `ZaznamyPageLayout`. Device work runs on the link thread; the page is only read on the GUI thread.
 class TArdelForm : public QDialog, public UnitWindow {
     Q_OBJECT
 
@@ -63,6 +65,7 @@ public:
     QFileDialog& codeTableOpenDialog() { return *OpenDialog2; }
     QFileDialog& codeTableSaveDialog() { return *SaveDialog2; }
     TPodsvetleniForm& podsvetleniForm();
+    ZaznamyPage& zaznamyPage() { return *zaznamy_; }
     Ui::TArdelForm* ui() const { return ui_.get(); }
 
 public slots:
@@ -113,6 +116,7 @@ private:
     QFileDialog* OpenDialog2;
     QFileDialog* SaveDialog2;
     TPodsvetleniForm* podsvetleni_ = nullptr;
+    ZaznamyPage* zaznamy_ = nullptr;
     DialogRunner runner_;
 };
 
