@@ -13,6 +13,7 @@
 #include "widgets/gui/TProgressForm.h"
 #include "widgets/gui/TVlastnostiForm.h"
 #include "session/gui/UnitWindowRegistry.h"
+#include "controllers/gui/ZaznamyPage.h"
 #include "widgets/gui/WindowGrab.h"
 #include "controllers/gui/TMaskaForm.h"
 #include "controllers/gui/TVyberDnuForm.h"
@@ -142,6 +143,8 @@ void Program::fillForScreenshots() {
             worker.waitUntilIdle();
             if (auto* ardel = dynamic_cast<TArdelForm*>(main.unitWindow(UnitArdelV1))) {
                 ardel->PrecistButtonClick();
+                worker.waitUntilIdle();
+                ardel->zaznamyPage().PrecistZaznamyBtnClick();
                 worker.waitUntilIdle();
             }
             break;

@@ -2,6 +2,8 @@
 
 #include "base/HelpPath.h"
 #include "base/ProgramVersion.h"
+#include "controllers/AccessLogCsv.h"
+#include "link/UnitTypes.h"
 #include "shell/ShellOperations.h"
 #include "unitlist/UnitListFile.h"
 #include "unitlist/UnitTypeRegistry.h"
@@ -19,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 
@@ -458,14 +461,38 @@ void TMainForm::SaveBtnClick() {
         if (SaveDialog1->result() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
             return;
         const QString path = SaveDialog1->selectedFiles().constFirst();
-        if (SaveDialog1->nameFilters().indexOf(SaveDialog1->selectedNameFilter()) > 0) {
+        const qsizetype filter = SaveDialog1->nameFilters().indexOf(SaveDialog1->selectedNameFilter());
+        if (filter == 2) {
+            saveAccessLog(path);
+            return;
+        }
+        if (filter > 0) {
             interaction_->showInfo(
-                QStringLiteral("Seznamy karet a výpisy přístupů ve formátu CSV se ukládají "
-                               "v oknech řadičů Ardel, která zatím nejsou k dispozici."));
+                QStringLiteral("Seznamy karet ve formátu CSV se ukládají v oknech řadičů Ardel, "
+                               "která zatím nejsou k dispozici."));
             return;
         }
         saveUnitList(context_->units, path, *interaction_);
     });
+}
+
+// The selected controller's log as its "Záznamy" page writes it, from what was read into the record.
+void TMainForm::saveAccessLog(const QString& path) {
+    const std::optional<size_t> index = selectedUnit();
+    const UnitList& units = context_->units;
+    if (!index || *index >= units.size() ||
+        (units[*index].type != UnitArdelV1 && units[*index].type != UnitArdel2015)) {
+        interaction_->showError(QStringLiteral("Vyberte řadič, jehož záznamy chcete uložit"));
+        return;
+    }
+    const ControllerVersion version =
+        units[*index].type == UnitArdelV1 ? ControllerVersion::V1 : ControllerVersion::V2;
+    std::vector<AccessRow> rows;
+    for (const TPristup& p : units[*index].records)
+        rows.push_back(AccessRowOf(version, p));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(WriteAccessLogCsv(version, rows)) < 0 || !out.commit())
+        interaction_->showError(QStringLiteral("Soubor %1 nelze uložit").arg(path));
 }
 
 // ---- other buttons ----

@@ -311,7 +311,7 @@ TEST(TMainForm, UnitListFilesThroughTheDialogs) {
     EXPECT_EQ(w.listLines(), (QStringList{"3 Trojka", "9 Devítka"}));
     EXPECT_TRUE(w.dialogs.boxes.isEmpty());
 
-    // Card and access lists come with the controller windows; the list is left alone.
+    // Card lists come with the controller windows; an access list needs a controller selected.
     const QString csv = dir.filePath("karty.csv");
     for (int filter : {1, 2}) {
         w.dialogs.other = choose(filter, csv);
@@ -321,9 +321,26 @@ TEST(TMainForm, UnitListFilesThroughTheDialogs) {
     w.dialogs.other = choose(1, path);
     w.ui.OpenButton->click();
     ASSERT_EQ(w.dialogs.boxes.size(), 3);
-    for (const QString& text : w.dialogs.boxes)
-        EXPECT_TRUE(text.contains("CSV")) << text.toStdString();
+    EXPECT_TRUE(w.dialogs.boxes[0].contains("CSV"));
+    EXPECT_EQ(w.dialogs.boxes[1], QStringLiteral("Vyberte řadič, jehož záznamy chcete uložit"));
+    EXPECT_TRUE(w.dialogs.boxes[2].contains("CSV"));
     EXPECT_EQ(w.units.size(), 2u);
+
+    // Filter 3 writes the selected controller's log as its "Záznamy" page would.
+    TPristup entry;
+    entry.event = 14;
+    entry.timestamp = 2.5; // 1.1.1900 12:00
+    entry.id = QStringLiteral("01");
+    w.addUnit(2, UnitArdelV1, "Sklad");
+    w.units[*w.units.findId(2)].records = {entry};
+    w.form.refreshUnitList();
+    w.select(static_cast<int>(*w.units.findId(2)));
+    const QString log = dir.filePath("zaznamy.csv");
+    w.dialogs.other = choose(2, log);
+    w.ui.SaveBtn->click();
+    QFile saved(log);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("\xef\xbb\xbf[Zaznamy]\r\nDatum;Typ;ID;Jm\xc3\xa9no\r\n1.1.1900 12:00;Odchod;01;\r\n"));
 }
 
 TEST(TMainForm, PristupStoresTheCredentialsInTheProgram) {
