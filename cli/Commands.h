@@ -32,6 +32,7 @@ std::span<const Command> FirmwareCommands();
 std::span<const Command> LineCommands();
 std::span<const Command> BluetoothCommands();
 std::span<const Command> Ardel2015Commands();
+std::span<const Command> RecordsCommands();
 
 // Every command of every group, in help order.
 const std::vector<Command>& AllCommands();

@@ -14,6 +14,10 @@ std::vector<Emission> FaultPlan::apply(int unit, Bytes answer, int delayMs) {
     });
     if (it == faults_.end())
         return {{std::move(answer), delayMs}};
+    if (it->skip > 0) {
+        --it->skip;
+        return {{std::move(answer), delayMs}};
+    }
     const Fault f = *it;
     if (it->count > 0 && --it->count == 0)
         faults_.erase(it);

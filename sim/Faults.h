@@ -26,6 +26,7 @@ struct Fault {
     int count = 1;   // answers struck; negative: every answer from now on
     int ms = 150;    // busy: the wait announced; late: the extra delay
     int afterMs = 0; // busy: how long after the usual answer time the busy message goes out
+    int skip = 0;    // answers let through untouched before the fault starts to strike
 };
 
 // One message as it goes on the wire after the faults: sent delayMs from now.

@@ -2,6 +2,7 @@
 
 #include "base/LoopProgress.h"
 #include "link/Bus.h"
+#include "link/BusMessage.h"
 #include "cipher/Cipher.h"
 
 #include <algorithm>
@@ -135,7 +136,9 @@ int ReadRecords(Bus& bus, int unit, uint32_t start, std::span<uint8_t> out, int 
         Reply a;
         const int r = bus.ReadRecordsBlock(unit, address, static_cast<uint8_t>(n), a);
         const auto data = answerBytes(a);
-        if (r != BusOk || data.empty()) {
+        // A late answer to an earlier request carries that request's address: taken here it
+        // would put the same records in twice.
+        if (r != BusOk || data.empty() || GetLe32(a, 6) != address) {
             if (r == BusNotReady || ++failures >= std::max(failureLimit, 1))
                 break;
             continue;

@@ -52,6 +52,11 @@ bool ReadControllerParts(DeviceContext& ctx, size_t index) {
     for (const Wanted& w : parts) {
         if (!w.asked)
             continue;
+        if (w.part == UnitPart::Records && entry && entry->readRecords) {
+            if (!entry->readRecords(ctx, ctx.units, index))
+                ok = false;
+            continue;
+        }
         if (!entry || !entry->readPart) {
             missing << QString::fromUtf8(w.genitive);
             ok = false;

@@ -70,6 +70,9 @@ struct UnitTypeEntry {
     // open; true when it succeeded. The shell makes the common steps (name, version, capacity,
     // super mode) and asks for the parts the option boxes name.
     UnitPartOperation readPart;
+    // Door controllers: the access records into the unit's record. Both versions read them with one
+    // routine, so this slot is filled apart from the other parts, which each version reads its own way.
+    UnitOperation readRecords;
     UnitPartOperation writePart;
     // Door controllers: the unit's cards as the type's card-list file (CSV), and such a file read
     // in place of the unit's cards. The read changes nothing and returns the message to show when

@@ -1,5 +1,6 @@
 #include "controllers/ardel1/ArdelV1Commands.h"
 
+#include "controllers/AccessRecordOperations.h"
 #include "controllers/ArdelV1Erase.h"
 #include "controllers/ControllerAccess.h"
 #include "controllers/ardel1/ArdelV1Operations.h"
@@ -15,11 +16,6 @@ namespace vesk {
 
 namespace {
 
-constexpr int kEraseAnswer = 7;
-constexpr int kEraseProgressAnswer = 29;
-constexpr int kEraseGaugeMax = 255;
-constexpr int kEraseMsPerStep = 50;
-
 const QString kNoRights = QStringLiteral("Nemáte oprávnění");
 const QString kUsbFailure = QStringLiteral("Chyba USB rozhraní");
 const QString kReadFailed = QStringLiteral("Čtení dat selhalo");
@@ -29,34 +25,6 @@ const QString kUpgradeAdvice =
 
 int dateValue(int day, int month, int year) {
     return year * 384 + month * 32 + day;
-}
-
-// The bus erase runs until the unit reports the end, the time says it must be over, or the user
-// closes the progress window.
-bool eraseRecordsOverBus(DeviceContext& ctx, int unit) {
-    if (!EraseRecords(ctx.bus, unit, kEraseAnswer)) {
-        ctx.ui.showError(QStringLiteral("Chyba při vymazání paměti"));
-        return false;
-    }
-    Progress& p = ctx.ui.progress();
-    p.setCaption(QStringLiteral("Smazat záznamy"));
-    p.setSecondVisible(false);
-    p.setMaximum(Gauge::Main, kEraseGaugeMax);
-    p.setPosition(Gauge::Main, 0);
-    p.show();
-    const int64_t start = ctx.clock.nowMs();
-    int position = 0;
-    while (position < kEraseGaugeMax && p.shown()) {
-        Reply a;
-        if (ctx.bus.WaitAnswer(kEraseProgressAnswer, unit, kEraseMsPerStep, a, true))
-            position = std::max(position, kEraseGaugeMax - a[6]);
-        const int64_t steps = (ctx.clock.nowMs() - start) / kEraseMsPerStep;
-        position = std::max<int>(position, static_cast<int>(std::min<int64_t>(steps, kEraseGaugeMax)));
-        p.setPosition(Gauge::Main, position);
-    }
-    const bool finished = position >= kEraseGaugeMax;
-    p.hide();
-    return finished;
 }
 
 } // namespace
@@ -129,13 +97,7 @@ bool V1SuperModeCommand(DeviceContext& ctx, size_t index) {
 bool EraseV1RecordsCommand(DeviceContext& ctx, size_t index) {
     if (index >= ctx.units.size() || !EnsureV1Link(ctx) || !RequireV1Adapter(ctx))
         return false;
-    if (ctx.link.adapterKind() == AdapterArdelV1Usb)
-        return EraseV1Records(ctx.link, ctx.ui) == V1EraseResult::Done;
-    if (!EnterSuperMode(ctx, index)) {
-        ctx.ui.showError(kNoRights);
-        return false;
-    }
-    return eraseRecordsOverBus(ctx, ctx.units[index].id);
+    return EraseAccessRecords(ctx, index, ControllerVersion::V1);
 }
 
 bool EraseV1CardsCommand(DeviceContext& ctx, size_t index) {

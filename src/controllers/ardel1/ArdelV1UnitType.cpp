@@ -1,5 +1,6 @@
 #include "controllers/ardel1/ArdelV1UnitType.h"
 
+#include "controllers/AccessRecordOperations.h"
 #include "controllers/ControllerCodeTable.h"
 #include "controllers/ControllerCodeTableOverBus.h"
 #include "controllers/ardel1/ArdelV1CardList.h"
@@ -25,10 +26,7 @@ bool readPart(DeviceContext& ctx, UnitList&, size_t index, UnitPart part) {
         return ReadV1CodeTableForReadAll(bus, ctx.ui, ctx.units[index].codeTable);
     }
     case UnitPart::Records:
-        ctx.ui.showWarning(
-            QStringLiteral("Zařízení %1: čtení záznamů zatím není k dispozici, nebylo načteno.")
-                .arg(ctx.units[index].id));
-        return false;
+        return ReadAccessRecords(ctx, index, ControllerVersion::V1);
     }
     return false;
 }

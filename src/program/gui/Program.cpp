@@ -4,6 +4,7 @@
 #include "controllers/gui/TMaskaForm.h"
 #include "controllers/gui/TVyberDnuForm.h"
 #include "controllers/gui/TVyberZvukuForm.h"
+#include "controllers/gui/ZaznamyPage.h"
 #include "link/AdapterKinds.h"
 #include "link/FtdiAdapterSource.h"
 #include "link/SerialAdapterSources.h"
@@ -144,6 +145,8 @@ void Program::fillForScreenshots() {
             worker.waitUntilIdle();
             if (auto* ardel = dynamic_cast<TArdelForm*>(main.unitWindow(UnitArdelV1))) {
                 ardel->PrecistButtonClick();
+                worker.waitUntilIdle();
+                ardel->zaznamyPage().PrecistZaznamyBtnClick();
                 worker.waitUntilIdle();
             }
             break;

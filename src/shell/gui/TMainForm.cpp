@@ -2,7 +2,9 @@
 
 #include "base/HelpPath.h"
 #include "base/ProgramVersion.h"
+#include "controllers/AccessLogCsv.h"
 #include "controllers/gui/TVyberZvukuForm.h"
+#include "link/UnitTypes.h"
 #include "session/gui/LinkWorker.h"
 #include "session/gui/UnitWindowRegistry.h"
 #include "shell/CardListFile.h"
@@ -21,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 
@@ -473,13 +476,32 @@ void TMainForm::SaveBtnClick() {
             SaveControllerCardList(context_->units, selectedUnit(), path, *interaction_);
             return;
         }
-        if (filter > 1) {
-            interaction_->showInfo(QStringLiteral("Výpisy přístupů ve formátu CSV se ukládají "
-                                                  "v oknech řadičů Ardel, která zatím nejsou k dispozici."));
+        if (filter == 2) {
+            saveAccessLog(path);
             return;
         }
         saveUnitList(context_->units, path, *interaction_);
     });
+}
+
+// The selected controller's log as its "Záznamy" page writes it, from what was read into the record.
+void TMainForm::saveAccessLog(const QString& path) {
+    const std::optional<size_t> index = selectedUnit();
+    const UnitList& units = context_->units;
+    const UnitTypeEntry* entry =
+        index && *index < units.size() ? UnitTypeRegistry::instance().find(units[*index].type) : nullptr;
+    if (!entry || !entry->isController()) {
+        interaction_->showError(QStringLiteral("Vyberte řadič, jehož záznamy chcete uložit"));
+        return;
+    }
+    const ControllerVersion version =
+        entry->controllerVersion == 1 ? ControllerVersion::V1 : ControllerVersion::V2;
+    std::vector<AccessRow> rows;
+    for (const TPristup& p : units[*index].records)
+        rows.push_back(AccessRowOf(version, p));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(WriteAccessLogCsv(version, rows)) < 0 || !out.commit())
+        interaction_->showError(QStringLiteral("Soubor %1 nelze uložit").arg(path));
 }
 
 // ---- other buttons ----

@@ -113,6 +113,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // "Uložit" with the filter "Výpis přístupů": the selected controller's log as CSV.
+    void saveAccessLog(const QString& path);
     struct DeviceView {
         QStringList items;
         int selected = -1;

@@ -1,18 +1,18 @@
+#include "base/Clock.h"
+#include "link/AdapterCatalog.h"
+#include "link/UnitTypes.h"
 #include "session/DeviceContext.h"
-#include "shell/ShellOperations.h"
-#include "unitlist/UnitTypeRegistry.h"
-#include "widgets/gui/DpiScaling.h"
-#include "widgets/gui/GuiInteraction.h"
 #include "session/gui/LinkWorker.h"
+#include "session/gui/UnitWindowRegistry.h"
+#include "shell/ShellOperations.h"
 #include "shell/gui/TAddForm.h"
 #include "shell/gui/TMainForm.h"
-#include "widgets/gui/TVlastnostiForm.h"
-#include "session/gui/UnitWindowRegistry.h"
-#include "link/AdapterCatalog.h"
-#include "base/Clock.h"
-#include "link/UnitTypes.h"
 #include "sim/Demo.h"
+#include "unitlist/UnitTypeRegistry.h"
 #include "units/rt37/CteckaRT37.h"
+#include "widgets/gui/DpiScaling.h"
+#include "widgets/gui/GuiInteraction.h"
+#include "widgets/gui/TVlastnostiForm.h"
 
 #include "support/DialogScript.h"
 #include "support/FindControl.h"
@@ -311,8 +311,8 @@ TEST(TMainForm, UnitListFilesThroughTheDialogs) {
     EXPECT_EQ(w.listLines(), (QStringList{"3 Trojka", "9 Devítka"}));
     EXPECT_TRUE(w.dialogs.boxes.isEmpty());
 
-    // A card list belongs to the selected controller (none is selected), access lists come with the
-    // controller windows; the unit list is left alone.
+    // A card list or an access list belongs to the selected controller (none is selected); the unit
+    // list is left alone.
     const QString csv = dir.filePath("karty.csv");
     for (int filter : {1, 2}) {
         w.dialogs.other = choose(filter, csv);
@@ -325,9 +325,27 @@ TEST(TMainForm, UnitListFilesThroughTheDialogs) {
         QStringLiteral("Vyberte v seznamu řadič, jehož seznam karet se má použít.");
     ASSERT_EQ(w.dialogs.boxes.size(), 3);
     EXPECT_EQ(w.dialogs.boxes[0], selectController);
-    EXPECT_TRUE(w.dialogs.boxes[1].contains("CSV")) << w.dialogs.boxes[1].toStdString();
+    EXPECT_EQ(w.dialogs.boxes[1], QStringLiteral("Vyberte řadič, jehož záznamy chcete uložit"));
     EXPECT_EQ(w.dialogs.boxes[2], selectController);
     EXPECT_EQ(w.units.size(), 2u);
+
+    // Filter 3 writes the selected controller's log as its "Záznamy" page would.
+    TPristup entry;
+    entry.event = 14;
+    entry.timestamp = 2.5; // 1.1.1900 12:00
+    entry.id = QStringLiteral("01");
+    w.addUnit(2, UnitArdelV1, "Sklad");
+    w.units[*w.units.findId(2)].records = {entry};
+    w.form.refreshUnitList();
+    w.select(static_cast<int>(*w.units.findId(2)));
+    const QString log = dir.filePath("zaznamy.csv");
+    w.dialogs.other = choose(2, log);
+    w.ui.SaveBtn->click();
+    QFile saved(log);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        saved.readAll(),
+        QByteArray("\xef\xbb\xbf[Zaznamy]\r\nDatum;Typ;ID;Jm\xc3\xa9no\r\n1.1.1900 12:00;Odchod;01;\r\n"));
 }
 
 TEST(TMainForm, PristupStoresTheCredentialsInTheProgram) {

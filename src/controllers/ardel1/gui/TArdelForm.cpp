@@ -12,6 +12,7 @@
 #include "controllers/ardel1/ArdelV1SettingsFile.h"
 #include "controllers/ardel1/gui/ArdelV1CardsPage.h"
 #include "controllers/ardel1/gui/TPodsvetleniForm.h"
+#include "controllers/gui/ZaznamyPage.h"
 #include "link/AdapterKinds.h"
 #include "link/ArdelV1Protocol.h"
 #include "link/Bus.h"
@@ -99,6 +100,10 @@ TArdelForm::TArdelForm(UnitWindowHost& host, QWidget* parent)
                                  QString::fromUtf8(kLoadCodeTableTitle));
     SaveDialog3 = makeFileDialog(this, "SaveDialog3", QFileDialog::AcceptSave, {tableFilter}, tableSuffix,
                                  QString::fromUtf8(kSaveCodeTableTitle));
+
+    zaznamy_ = new ZaznamyPage(
+        host_, ControllerVersion::V1, [this] { return selectedUnit(); }, u.ZaznamyTab);
+    u.ZaznamyPageLayout->addWidget(zaznamy_);
 
     connect(u.PotvrditCfgBtn, &QPushButton::clicked, this, &TArdelForm::PotvrditCfgBtnClick);
     connect(u.PrecistButton, &QPushButton::clicked, this, &TArdelForm::PrecistButtonClick);
@@ -231,6 +236,7 @@ void TArdelForm::showUnit(size_t index) {
     showCaption(unit);
     showPage(V1SettingsTexts(shownSettings(unit), unit.id));
     cardsPage_->showUnit(index);
+    zaznamy_->showUnit(index);
 }
 
 std::optional<size_t> TArdelForm::selectedUnit() {

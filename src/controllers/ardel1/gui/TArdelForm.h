@@ -22,6 +22,7 @@ class ArdelV1CardsPage;
 class ControllerCodeTableOverBus;
 class DeviceContext;
 class TPodsvetleniForm;
+class ZaznamyPage;
 class UnitWindowHost;
 struct TSeznamZarizeni;
 struct V1Preset;
@@ -29,7 +30,8 @@ struct V1Preset;
 // "Jednotka Ardel": the version 1 door controller. The "Konfigurace" page edits the settings block
 // of the selected unit's record, the "Příkazy" page holds the one-shot commands and the code
 // table, and the "Karty" page (the card grid) is a widget of its own placed into
-// `KartyPageLayout`. Device work runs on the link thread; the page is only read on the GUI thread.
+// `KartyPageLayout`, as is the "Záznamy" page (the access log, shared with the version 2 window) in
+// `ZaznamyPageLayout`. Device work runs on the link thread; the page is only read on the GUI thread.
 class TArdelForm : public QDialog, public UnitWindow {
     Q_OBJECT
 
@@ -66,6 +68,7 @@ public:
     QFileDialog& codeTableSaveDialog() { return *SaveDialog3; }
     TPodsvetleniForm& podsvetleniForm();
     ArdelV1CardsPage& cardsPage() { return *cardsPage_; }
+    ZaznamyPage& zaznamyPage() { return *zaznamy_; }
     Ui::TArdelForm* ui() const { return ui_.get(); }
 
 public slots:
@@ -120,6 +123,7 @@ private:
     QFileDialog* SaveDialog3;
     TPodsvetleniForm* podsvetleni_ = nullptr;
     ArdelV1CardsPage* cardsPage_ = nullptr;
+    ZaznamyPage* zaznamy_ = nullptr;
     DialogRunner runner_;
 };
 
