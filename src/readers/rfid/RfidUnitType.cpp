@@ -1,6 +1,7 @@
 #include "readers/rfid/RfidUnitType.h"
 
 #include "readers/rfid/RfidFields.h"
+#include "readers/rfid/RfidOperations.h"
 #include "unitlist/UnitTypeRegistry.h"
 
 namespace vesk {
@@ -15,6 +16,8 @@ void RegisterRfid(UnitTypeRegistry& registry) {
         [](TSeznamZarizeni& unit, TCteckaRFID& r, const IniFile& ini, const QString& section) {
             ReadRfidKeys(unit, r, ini, section);
         });
+    entry.readUnit = ReadRfidIntoList;
+    entry.writeUnit = WriteRfidFromList;
 }
 
 } // namespace vesk
