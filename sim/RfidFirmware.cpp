@@ -76,7 +76,8 @@ bool RfidFirmware::handleRequest(const MessageView& m, UnitPort& port) {
     case CmdFlashRead:
         return memory ? readEnciphered(m, port, setup_.flash) : UnitFirmware::handleRequest(m, port);
     case CmdEepromWrite:
-        return memory ? writeEnciphered(m, port, setup_.eeprom, eepromWrites_) : UnitFirmware::handleRequest(m, port);
+        return memory ? writeEnciphered(m, port, setup_.eeprom, eepromWrites_)
+                      : UnitFirmware::handleRequest(m, port);
     case CmdFlashWrite:
         // The empty write that closes a FLASH write only confirms.
         return memory && m.at(8) != 0 ? writeEnciphered(m, port, setup_.flash, flashWrites_)
@@ -98,7 +99,8 @@ bool RfidFirmware::readEnciphered(const MessageView& m, UnitPort& port, const By
     return true;
 }
 
-bool RfidFirmware::writeEnciphered(const MessageView& m, UnitPort& port, Bytes& image, EncipheredWrites& writes) {
+bool RfidFirmware::writeEnciphered(const MessageView& m, UnitPort& port, Bytes& image,
+                                   EncipheredWrites& writes) {
     const uint8_t n = m.at(8);
     const bool flash = m.code() == CmdFlashWrite;
     // An EEPROM request carries a whole block of which the first n bytes count; a FLASH request

@@ -22,10 +22,9 @@ template <class R> auto fieldsBeforeFlags(R& r) {
     return std::array{&r.Oznamovat, &r.ZpravaZJednotky, &r.CasRele, &r.AutoOpen};
 }
 template <class R> auto fieldsAfterFlags(R& r) {
-    return std::array{&r.DefaultLED,  &r.Sifrovani,     &r.PristupZamku,    &r.ZmenaDelky,
-                      &r.Nahrada,     &r.sndAutoOpen,   &r.sndOpen,         &r.sndDenied,
-                      &r.PeriodaCtecky, &r.ZapomenutiKarty, &r.SifrovaneOtev, &r.OpenByteID,
-                      &r.OpenByteValue, &r.JasLED,      &r.HavarieDevice};
+    return std::array{&r.DefaultLED,    &r.Sifrovani,  &r.PristupZamku,  &r.ZmenaDelky,    &r.Nahrada,
+                      &r.sndAutoOpen,   &r.sndOpen,    &r.sndDenied,     &r.PeriodaCtecky, &r.ZapomenutiKarty,
+                      &r.SifrovaneOtev, &r.OpenByteID, &r.OpenByteValue, &r.JasLED,        &r.HavarieDevice};
 }
 constexpr size_t kAfterFlags = kFlags + 2;
 } // namespace

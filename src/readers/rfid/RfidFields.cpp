@@ -89,7 +89,8 @@ FieldTable<R> buildTable() {
     const auto ordering = orderingKey();
     const auto open = hexKey(QStringLiteral("ZpravaOtevreni"), &R::ZpravaOtevreni, QStringLiteral("00"));
     const auto close = hexKey(QStringLiteral("ZpravaZavreni"), &R::ZpravaZavreni, QStringLiteral("00"));
-    const auto devices = hexKey(QStringLiteral("OteviraniZarizeni"), &R::OteviraniZarizeni, QStringLiteral("00"));
+    const auto devices =
+        hexKey(QStringLiteral("OteviraniZarizeni"), &R::OteviraniZarizeni, QStringLiteral("00"));
     const auto commands =
         hexKey(QStringLiteral("OteviraniPrikazy"), &R::OteviraniPrikazy, QStringLiteral("0202020202020202"));
     const auto leds = hexKey(QStringLiteral("ZmenaLED"), &R::ZmenaLED, QStringLiteral("010203"));
@@ -149,7 +150,8 @@ FieldTable<R> buildTable() {
         .number(QStringLiteral("SifrovaneOtev"), &R::SifrovaneOtev, 0, 255,
                 QStringLiteral("Cíl šifrovaného otevření"))
         .control(QStringLiteral("SifrovaneOtevreniEdit"))
-        .number(QStringLiteral("OpenByteID"), &R::OpenByteID, 0, 255, QStringLiteral("Byte ID pro otevření (hex)"))
+        .number(QStringLiteral("OpenByteID"), &R::OpenByteID, 0, 255,
+                QStringLiteral("Byte ID pro otevření (hex)"))
         .hex(2)
         .control(QStringLiteral("OpenByteIDEdit"))
         .number(QStringLiteral("OpenByteValue"), &R::OpenByteValue, 0, 255,
@@ -158,7 +160,8 @@ FieldTable<R> buildTable() {
         .control(QStringLiteral("OpenByteValueEdit"))
         .number(QStringLiteral("JasLED"), &R::JasLED, 0, 255, QStringLiteral("Jas modré LED"))
         .control(QStringLiteral("JasModreLEDEdit"))
-        .number(QStringLiteral("HavarieDevice"), &R::HavarieDevice, 0, 255, QStringLiteral("Zařízení pro havárii"))
+        .number(QStringLiteral("HavarieDevice"), &R::HavarieDevice, 0, 255,
+                QStringLiteral("Zařízení pro havárii"))
         .control(QStringLiteral("HavarieDeviceEdit"))
         .custom(
             QStringLiteral("Usporadani"), QStringLiteral("Uspořádání"),

@@ -33,7 +33,8 @@ TCteckaRFID* recordOf(UnitList& units, size_t index) {
 }
 
 // Reads and decodes both images of the logged-in unit; the message on failure.
-std::optional<QString> readImages(DeviceContext& ctx, int unit, const ReaderAccess& access, TCteckaRFID& record) {
+std::optional<QString> readImages(DeviceContext& ctx, int unit, const ReaderAccess& access,
+                                  TCteckaRFID& record) {
     std::vector<uint8_t> eeprom, flash;
     const ReaderReadResult r = ReadReaderImages(ctx, unit, access, imageRead(access), eeprom, flash);
     switch (r) {

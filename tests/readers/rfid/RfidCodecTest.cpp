@@ -131,7 +131,8 @@ TEST(RfidFields, UnitListKeys) {
     EXPECT_EQ(ini.readString(section, QStringLiteral("DefaultLED")), QStringLiteral("34"));
     EXPECT_EQ(ini.readString(section, QStringLiteral("Usporadani")), QStringLiteral("0100030000000000"));
     EXPECT_EQ(ini.readString(section, QStringLiteral("SifrovaneOtev")), QStringLiteral("12"));
-    EXPECT_EQ(ini.readString(section, QStringLiteral("OteviraniPrikazy")), QStringLiteral("0202020202020202"));
+    EXPECT_EQ(ini.readString(section, QStringLiteral("OteviraniPrikazy")),
+              QStringLiteral("0202020202020202"));
     EXPECT_EQ(ini.readString(section, QStringLiteral("ZmenaLED")), QStringLiteral("010203"));
     EXPECT_EQ(ini.readString(section, QStringLiteral("Config")), QStringLiteral("68"));
     EXPECT_TRUE(fields.find(u"Heslo")->secret);

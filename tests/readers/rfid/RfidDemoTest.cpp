@@ -12,7 +12,7 @@ namespace vesk {
 namespace {
 
 constexpr int kRfidId = 10;
-constexpr uint8_t kRfidNewId = 21; // free on the demo bus
+constexpr uint8_t kRfidNewId = 21;                    // free on the demo bus
 const QString kRfidOwn = QStringLiteral("kancl2024"); // logs the demo reader in at level 2
 
 // The demo's RFID reader (ID 10, its own password, level 2, jumper) found and read as the main
@@ -57,9 +57,9 @@ TEST_F(RfidDemo, DefaultRecordWrittenWithAnIdChangeAndReadBack) {
     ctx.units[index].name = TCteckaRFID{}.Popis;
     ASSERT_TRUE(WriteRfid(ctx, index, kRfidId, kRfidOwn, &access)) << said();
     EXPECT_EQ(installation().unit(kRfidId), nullptr);
-    const std::vector<uint8_t> block0 = {kRfidNewId, 0x01, 0x99, 0x1E, 0x00, 0x44, 0x00, 0x10, 0x00, 0x00, 0x00,
-                                         0x00, 0x11, 0x15, 0x16, 0x14, 0x0A, 0x00, 0x03, 0x01, 0xFF, 0x00,
-                                         0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+    const std::vector<uint8_t> block0 = {
+        kRfidNewId, 0x01, 0x99, 0x1E, 0x00, 0x44, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x11, 0x15, 0x16, 0x14,
+        0x0A,       0x00, 0x03, 0x01, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
     EXPECT_EQ(eepromOf(kRfidNewId, 0, 32), block0);
     for (size_t i = 0; i < 8; ++i)
         EXPECT_EQ(eepromOf(kRfidNewId, 64 + 2 * i, 2), (std::vector<uint8_t>{0, 2})) << i;
