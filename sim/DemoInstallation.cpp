@@ -99,6 +99,7 @@ ID=10
 Type=60
 Name=Ctecka kancelar
 Password=kancl2024
+Level=2
 Jumper=1
 
 [Unit ZL9]

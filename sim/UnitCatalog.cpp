@@ -6,6 +6,7 @@
 #include "sim/ArdelV1Controller.h"
 #include "sim/Pn512Firmware.h"
 #include "sim/ReaderInterfaceFirmware.h"
+#include "sim/RfidFirmware.h"
 #include "sim/Rt37Firmware.h"
 
 #include <algorithm>
@@ -87,6 +88,10 @@ void fillFactoryImages(UnitSetup& setup, const Bytes& codeTable) {
                                                                setup.name);
         std::copy_n(e.begin(), std::min(e.size(), setup.eeprom.size()), setup.eeprom.begin());
     }
+    if (setup.type == UnitRfidReader) {
+        const Bytes e = RfidFirmware::factoryEeprom(static_cast<uint8_t>(setup.id), setup.password, setup.name);
+        std::copy_n(e.begin(), std::min(e.size(), setup.eeprom.size()), setup.eeprom.begin());
+    }
     if (setup.type == UnitPN512)
         Pn512Firmware::fillFactoryFlash(setup.flash, static_cast<uint8_t>(setup.id), setup.password,
                                         setup.name);
@@ -118,6 +123,8 @@ std::unique_ptr<UnitFirmware> makeFirmware(UnitSetup setup) {
         return std::make_unique<ReaderInterfaceFirmware>(std::move(setup));
     case UnitPN512:
         return std::make_unique<Pn512Firmware>(std::move(setup));
+    case UnitRfidReader:
+        return std::make_unique<RfidFirmware>(std::move(setup));
     case UnitRT37:
         return std::make_unique<Rt37Firmware>(std::move(setup));
     default:

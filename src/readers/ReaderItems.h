@@ -19,8 +19,14 @@ struct CodedItem {
 };
 
 const QStringList& LockAccessItems(); // PristupZamku: "Úplný", "Šifrování LVF"
+const QStringList& BusCipherItems();  // Sifrovani: "Žádné", "Jednoduché LVF", "Dvojité LVF"
 // ZpravaZJednotkyCB: 136 "Karta", 150 "Globální karta", 153 "Data pro potvrzení".
 std::span<const CodedItem> MessageTypeItems();
+// DefaultLEDCB: 0 none, 1 red, 4 green, 16 blue.
+std::span<const CodedItem> ReaderLedItems();
+// NahradaCB of the PN512 and RFID readers: the card types with "Data"; "Neznámý" stands for 255, the code
+// readers give a medium they cannot tell.
+std::span<const CodedItem> ReaderCardTypeItems();
 
 QStringList ItemTexts(std::span<const CodedItem> items);
 std::vector<int32_t> ItemCodes(std::span<const CodedItem> items);

@@ -65,6 +65,12 @@ struct ReaderImageWrite {
     std::span<const uint8_t> flash;
     int flashBlock = 16;
     int flashAnswerCode = 14;
+    // The unit takes its new ID with the first block at every level (not only when enciphered):
+    // the first 32 bytes go alone to oldId, the rest to newId after a login there.
+    bool firstBlockAlone = false;
+    // When the access after that login is enciphered the EEPROM image grows to this many bytes
+    // (whole cipher blocks), the new bytes 0xFF; 0 keeps its size.
+    size_t encipheredEepromSize = 0;
     // Close the FLASH write with an empty write to address flash.size() - 1; without its answer the
     // last byte counts as not written.
     bool closeFlash = true;

@@ -11,6 +11,8 @@ namespace {
 QString boundText(const FieldSpec& f, int32_t stored) {
     if (f.form == NumberForm::Hex)
         return formatRangeInt(stored, true, f.hexDigits);
+    if (f.scale > 1)
+        return QString::number(int64_t{stored} * f.scale);
     return f.decimals > 0 ? formatFixed(unscaled(stored, f.decimals), f.decimals) : QString::number(stored);
 }
 
@@ -40,6 +42,11 @@ FieldInput parseShown(const FieldSpec& f, QStringView text) {
         return {scaledInt(*v, f.decimals), {}};
     }
     const std::optional<int32_t> v = parseRangeInt(text, f.form == NumberForm::Hex);
+    if (f.scale > 1) {
+        if (!v || int64_t{*v} < int64_t{f.min} * f.scale || int64_t{*v} > int64_t{f.max} * f.scale)
+            return refused(shownRangeError(f));
+        return {*v / f.scale, {}};
+    }
     if (!v || *v < f.min || *v > f.max)
         return refused(shownRangeError(f));
     return {*v, {}};

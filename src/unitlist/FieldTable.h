@@ -36,6 +36,9 @@ struct FieldSpec {
     int32_t min = 0;
     int32_t max = 0;  // range of the stored number
     int decimals = 0; // the stored number is the shown one × 10^decimals (tenths of a second: 1)
+    // The shown number is the stored one × scale (a period kept in 10 ms units: 10); a typed value
+    // is divided by it, the remainder dropped.
+    int32_t scale = 1;
     NumberForm form = NumberForm::Decimal;
     int hexDigits = 2;          // shown digits of a hexadecimal number (at least)
     QString message;            // replaces the range message when set
@@ -125,6 +128,9 @@ public:
 
     FieldTable& decimals(int d) {
         return last([d](FieldType& f) { f.decimals = d; });
+    }
+    FieldTable& scale(int32_t factor) {
+        return last([factor](FieldType& f) { f.scale = factor; });
     }
     FieldTable& hex(int digits) {
         return last([digits](FieldType& f) {

@@ -161,7 +161,7 @@ FieldTable<R> buildTable() {
         .number(QStringLiteral("ZmenaDelky"), &R::ZmenaDelky, 0, 32, QStringLiteral("Změna délky"))
         .control(QStringLiteral("ZmenaDelkyEdit"))
         .number(QStringLiteral("Nahrada"), &R::Nahrada, 0, 255, QStringLiteral("Náhrada typu karty"))
-        .codes(ItemCodes(Pn512CardTypeItems()))
+        .codes(ItemCodes(ReaderCardTypeItems()))
         .message(QStringLiteral("Chybně zadaná náhrada (0-255)"))
         .control(QStringLiteral("NahradaCB"))
         .number(QStringLiteral("Sifrovani"), &R::Sifrovani, 0, 255, QStringLiteral("Šifrování komunikace"))
@@ -172,7 +172,7 @@ FieldTable<R> buildTable() {
         // Other masks than the items' are typed as two hexadecimal digits.
         .number(QStringLiteral("DefaultLED"), &R::DefaultLED, 0, 255, QStringLiteral("Výchozí LED"))
         .hex(2)
-        .codes(ItemCodes(Pn512LedItems()))
+        .codes(ItemCodes(ReaderLedItems()))
         .message(QStringLiteral("Chybně zadaná výchozí LED (0-255)"))
         .control(QStringLiteral("DefaultLEDCB"))
         .number(QStringLiteral("sndAutoOpen"), &R::sndAutoOpen, 0, 255, QStringLiteral("Zvuk auto otevření"))

@@ -12,11 +12,6 @@ const QStringList& Pn512CipherItems();   // Sifrovani: "Žádné" ... "Konfigura
 const QStringList& KeyTypeItems();       // AuthenticationKey (item + 1): "DES" ... "AES"
 const QStringList& OpenerCommandItems(); // PrikazCB1..8: "Byte", "Zpráva", ... "doOpen"
 
-// DefaultLEDCB: 0 none, 1 red, 4 green, 16 blue.
-std::span<const CodedItem> Pn512LedItems();
-// NahradaCB: the card types; "Neznámý" stands for 255, the code readers give a medium they cannot
-// tell.
-std::span<const CodedItem> Pn512CardTypeItems();
 // AuthenticationSchemeCB: 10 "Základní", 26 "ISO", 170 "AES".
 std::span<const CodedItem> AuthenticationSchemeItems();
 

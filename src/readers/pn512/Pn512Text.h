@@ -1,5 +1,6 @@
 #pragma once
 
+#include "readers/ReaderText.h"
 #include "readers/pn512/CteckaPN512.h"
 
 #include <QString>
@@ -36,22 +37,5 @@ QString KeyMemoErrorText(const QString& label, KeyMemoError error);
 // The byte length of what the memo holds: the text's UTF-8 bytes, or the pairs in hex mode
 // (nothing when not valid hexadecimal).
 std::optional<int> KeyMemoLength(QStringView text, bool hex);
-
-// A bus message of the open or close setting: the first n bytes (n = byte 3, at most 16) as pairs
-// without blanks when n > 5, else empty.
-QString MessageToText(const Pn512Message& message);
-
-// Byte lists joined by "," (Usporadani signed, ZmenaLED and the openers unsigned).
-QString SignedListText(std::span<const int8_t> values);
-QString UnsignedListText(std::span<const uint8_t> values);
-
-} // namespace vesk
-
-namespace vesk {
-
-// Up to out.size() comma-separated decimal numbers from min to max; an empty or missing field
-// gives 0, further fields are ignored. False (out untouched) for an empty text or a field that is
-// no such number.
-bool ParseNumberList(QStringView text, int min, int max, std::span<int> out);
 
 } // namespace vesk

@@ -31,11 +31,6 @@ const QStringList& TerminalPItems() {
     return items;
 }
 
-const QStringList& BusCipherItems() {
-    static const QStringList items = ItemTexts({"Žádné", "Jednoduché LVF", "Dvojité LVF"});
-    return items;
-}
-
 std::span<const CodedItem> CardTypeItems() {
     return kCardTypes;
 }

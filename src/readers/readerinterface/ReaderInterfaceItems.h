@@ -16,7 +16,6 @@ namespace vesk {
 
 const QStringList& ReaderTypeItems(); // TypCtecky: "Zakázáno", "Wiegand26", ...
 const QStringList& TerminalPItems();  // PConfig: "Piezo", "Signál", ...
-const QStringList& BusCipherItems();  // Sifrovani: "Žádné", "Jednoduché LVF", "Dvojité LVF"
 
 // NahradaCB: card types that replace the type of a read card. The last item, "Neznámý", stands
 // for the type code 255 that readers give a medium they cannot tell.

@@ -154,9 +154,9 @@ TCteckaPN512Form::TCteckaPN512Form(UnitWindowHost& host, QWidget* parent)
     u.TypOznameniCB->addItems(NotificationItems());
     u.ZpravaZJednotkyCB->addItems(ItemTexts(MessageTypeItems()));
     u.PristupZamkuCB->addItems(LockAccessItems());
-    u.NahradaCB->addItems(ItemTexts(Pn512CardTypeItems()));
+    u.NahradaCB->addItems(ItemTexts(ReaderCardTypeItems()));
     u.SifrovaniCB->addItems(Pn512CipherItems());
-    u.DefaultLEDCB->addItems(ItemTexts(Pn512LedItems()));
+    u.DefaultLEDCB->addItems(ItemTexts(ReaderLedItems()));
     u.AuthenticationSchemeCB->addItems(ItemTexts(AuthenticationSchemeItems()));
     u.AuthenticationKeyCB->addItems(KeyTypeItems());
     for (int k = 0; k < static_cast<int>(kPn512Openers); ++k)
