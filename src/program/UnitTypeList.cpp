@@ -4,6 +4,7 @@
 #include "controllers/ardel1/ArdelV1UnitType.h"
 #include "readers/pn512/Pn512UnitType.h"
 #include "readers/readerinterface/ReaderInterfaceUnitType.h"
+#include "readers/zl9/Zl9UnitType.h"
 #include "unitlist/UnitTypeRegistry.h"
 #include "units/rt37/Rt37UnitType.h"
 
@@ -17,6 +18,7 @@ void RegisterUnitTypes(UnitTypeRegistry& registry) {
     RegisterReaderInterface(registry);
     RegisterPN512(registry);
     RegisterRt37(registry);
+    RegisterZL9(registry);
 }
 
 void RegisterUnitTypes() {

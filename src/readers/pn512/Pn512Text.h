@@ -1,5 +1,6 @@
 #pragma once
 
+#include "readers/ReaderText.h"
 #include "readers/pn512/CteckaPN512.h"
 
 #include <QString>
@@ -36,14 +37,6 @@ QString KeyMemoErrorText(const QString& label, KeyMemoError error);
 // The byte length of what the memo holds: the text's UTF-8 bytes, or the pairs in hex mode
 // (nothing when not valid hexadecimal).
 std::optional<int> KeyMemoLength(QStringView text, bool hex);
-
-// A bus message of the open or close setting: the first n bytes (n = byte 3, at most 16) as pairs
-// without blanks when n > 5, else empty.
-QString MessageToText(const Pn512Message& message);
-
-// Byte lists joined by "," (Usporadani signed, ZmenaLED and the openers unsigned).
-QString SignedListText(std::span<const int8_t> values);
-QString UnsignedListText(std::span<const uint8_t> values);
 
 } // namespace vesk
 
