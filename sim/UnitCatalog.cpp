@@ -7,6 +7,7 @@
 #include "sim/Pn512Firmware.h"
 #include "sim/ReaderInterfaceFirmware.h"
 #include "sim/Rt37Firmware.h"
+#include "sim/Zl9Firmware.h"
 
 #include <algorithm>
 
@@ -87,6 +88,10 @@ void fillFactoryImages(UnitSetup& setup, const Bytes& codeTable) {
                                                                setup.name);
         std::copy_n(e.begin(), std::min(e.size(), setup.eeprom.size()), setup.eeprom.begin());
     }
+    if (setup.type == UnitZL9) {
+        const Bytes e = Zl9Firmware::factoryEeprom(static_cast<uint8_t>(setup.id), setup.password, setup.name);
+        std::copy_n(e.begin(), std::min(e.size(), setup.eeprom.size()), setup.eeprom.begin());
+    }
     if (setup.type == UnitPN512)
         Pn512Firmware::fillFactoryFlash(setup.flash, static_cast<uint8_t>(setup.id), setup.password,
                                         setup.name);
@@ -120,6 +125,8 @@ std::unique_ptr<UnitFirmware> makeFirmware(UnitSetup setup) {
         return std::make_unique<Pn512Firmware>(std::move(setup));
     case UnitRT37:
         return std::make_unique<Rt37Firmware>(std::move(setup));
+    case UnitZL9:
+        return std::make_unique<Zl9Firmware>(std::move(setup));
     default:
         return std::make_unique<UnitFirmware>(std::move(setup));
     }

@@ -1,6 +1,7 @@
 #include "readers/zl9/Zl9UnitType.h"
 
 #include "readers/zl9/Zl9Fields.h"
+#include "readers/zl9/Zl9Operations.h"
 #include "unitlist/UnitTypeRegistry.h"
 
 namespace vesk {
@@ -15,6 +16,8 @@ void RegisterZL9(UnitTypeRegistry& registry) {
         [](TSeznamZarizeni& unit, TZL9& r, const IniFile& ini, const QString& section) {
             ReadZl9Keys(unit, r, ini, section);
         });
+    entry.readUnit = ReadZl9IntoList;
+    entry.writeUnit = WriteZl9FromList;
 }
 
 } // namespace vesk
