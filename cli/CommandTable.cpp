@@ -12,7 +12,7 @@ constexpr Group kGroups[] = {
     AdapterCommands,   UnitCommands,      DeviceCommands,   CodeTableCommands,
     V1Commands,        SeznamCommands,    FirmwareCommands, LineCommands,
     BluetoothCommands, Ardel2015Commands, Rt37Commands,     ReaderInterfaceCommands,
-    Ardel1Commands,    Pn512Commands,
+    Ardel1Commands,    Pn512Commands,     Zl9Commands,
 };
 } // namespace
 
