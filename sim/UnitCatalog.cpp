@@ -89,7 +89,8 @@ void fillFactoryImages(UnitSetup& setup, const Bytes& codeTable) {
         std::copy_n(e.begin(), std::min(e.size(), setup.eeprom.size()), setup.eeprom.begin());
     }
     if (setup.type == UnitZL9) {
-        const Bytes e = Zl9Firmware::factoryEeprom(static_cast<uint8_t>(setup.id), setup.password, setup.name);
+        const Bytes e =
+            Zl9Firmware::factoryEeprom(static_cast<uint8_t>(setup.id), setup.password, setup.name);
         std::copy_n(e.begin(), std::min(e.size(), setup.eeprom.size()), setup.eeprom.begin());
     }
     if (setup.type == UnitPN512)

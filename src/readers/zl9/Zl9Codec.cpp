@@ -19,18 +19,18 @@ struct WordAt {
 };
 
 constexpr ByteAt kBytes[] = {
-    {1, &R::Oznamovat},       {6, &R::CasZakmitu},      {7, &R::NegaceVstupu},      {8, &R::Sifrovani},
-    {9, &R::PristupZamku},    {10, &R::ReleCode},       {11, &R::ReleCodeOK},       {12, &R::ReleTelefon},
-    {13, &R::ReleCall},       {14, &R::PrideleniKodu},  {15, &R::Group},            {18, &R::PocetOpakovani},
-    {19, &R::DobaOpakovani},  {22, &R::ReleAlarm},      {23, &R::ReleAlarmDis},     {24, &R::PocetAlarmu},
-    {25, &R::IDRusiAlarm},    {26, &R::AktivaceAlarmu}, {27, &R::AlarmInputs},      {28, &R::EnterInputs},
-    {29, &R::Sirena},         {30, &R::Z1Inputs1},      {31, &R::Z1Inputs0},        {32, &R::Z2Inputs1},
-    {33, &R::Z2Inputs0},      {34, &R::AkceByteID},     {35, &R::AkceByteValue},    {36, &R::Akce1Komu},
-    {37, &R::Akce2Komu},      {38, &R::ReleOpen},       {39, &R::HavarieDevice},    {44, &R::ParamCasovace1},
-    {45, &R::ParamCasovace2}, {46, &R::Akce1},          {47, &R::Akce2},            {48, &R::Akce1OFF},
-    {49, &R::Akce2OFF},       {50, &R::AkceHavarie1},   {51, &R::AkceHavarie0},     {52, &R::ZapomenoutSirenu},
-    {56, &R::DidId1},         {57, &R::DidId2},         {58, &R::DidId3},           {59, &R::DidId4},
-    {60, &R::DidRele1},       {61, &R::DidRele2},       {62, &R::DidRele3},         {63, &R::DidRele4},
+    {1, &R::Oznamovat},       {6, &R::CasZakmitu},      {7, &R::NegaceVstupu},   {8, &R::Sifrovani},
+    {9, &R::PristupZamku},    {10, &R::ReleCode},       {11, &R::ReleCodeOK},    {12, &R::ReleTelefon},
+    {13, &R::ReleCall},       {14, &R::PrideleniKodu},  {15, &R::Group},         {18, &R::PocetOpakovani},
+    {19, &R::DobaOpakovani},  {22, &R::ReleAlarm},      {23, &R::ReleAlarmDis},  {24, &R::PocetAlarmu},
+    {25, &R::IDRusiAlarm},    {26, &R::AktivaceAlarmu}, {27, &R::AlarmInputs},   {28, &R::EnterInputs},
+    {29, &R::Sirena},         {30, &R::Z1Inputs1},      {31, &R::Z1Inputs0},     {32, &R::Z2Inputs1},
+    {33, &R::Z2Inputs0},      {34, &R::AkceByteID},     {35, &R::AkceByteValue}, {36, &R::Akce1Komu},
+    {37, &R::Akce2Komu},      {38, &R::ReleOpen},       {39, &R::HavarieDevice}, {44, &R::ParamCasovace1},
+    {45, &R::ParamCasovace2}, {46, &R::Akce1},          {47, &R::Akce2},         {48, &R::Akce1OFF},
+    {49, &R::Akce2OFF},       {50, &R::AkceHavarie1},   {51, &R::AkceHavarie0},  {52, &R::ZapomenoutSirenu},
+    {56, &R::DidId1},         {57, &R::DidId2},         {58, &R::DidId3},        {59, &R::DidId4},
+    {60, &R::DidRele1},       {61, &R::DidRele2},       {62, &R::DidRele3},      {63, &R::DidRele4},
 };
 
 constexpr WordAt kWords[] = {

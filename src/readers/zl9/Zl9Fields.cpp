@@ -23,7 +23,8 @@ QString S(const char* utf8) {
 template <size_t N> Writer hexWriter(const QString& key, std::array<uint8_t, N> R::*member) {
     return [=](IniKeyWriter& w, const R& r) { w.hex(key, r.*member); };
 }
-template <size_t N> Reader hexReader(const QString& key, std::array<uint8_t, N> R::*member, const QString& def) {
+template <size_t N>
+Reader hexReader(const QString& key, std::array<uint8_t, N> R::*member, const QString& def) {
     return [=](IniKeyReader& rd, R& r) { rd.hex(key, r.*member, def); };
 }
 
@@ -80,7 +81,9 @@ FieldTable<R> buildTable() {
             t.control(QString::fromLatin1(control));
     };
     auto tenths = [&](const char* key, int32_t R::*m, const char* label, const char* control) {
-        t.number(QString::fromLatin1(key), m, 0, 65535, S(label)).decimals(1).control(QString::fromLatin1(control));
+        t.number(QString::fromLatin1(key), m, 0, 65535, S(label))
+            .decimals(1)
+            .control(QString::fromLatin1(control));
     };
     auto word = [&](const char* key, int32_t R::*m, const char* label, const char* control) {
         t.number(QString::fromLatin1(key), m, 0, 65535, S(label)).control(QString::fromLatin1(control));
@@ -179,8 +182,9 @@ FieldTable<R> buildTable() {
         hexWriter(QStringLiteral("PovolenaIDCall"), &R::PovolenaIDCall),
         hexReader(QStringLiteral("PovolenaIDCall"), &R::PovolenaIDCall, QStringLiteral("00")));
     t.custom(
-         QStringLiteral("Code"), S("Číselný kód"), [](const R& r) { return hexText(r.Code); }, parseStoredCode,
-         hexWriter(QStringLiteral("Code"), &R::Code), hexReader(QStringLiteral("Code"), &R::Code, QStringLiteral("FFFFFFFFFFFF")))
+         QStringLiteral("Code"), S("Číselný kód"), [](const R& r) { return hexText(r.Code); },
+         parseStoredCode, hexWriter(QStringLiteral("Code"), &R::Code),
+         hexReader(QStringLiteral("Code"), &R::Code, QStringLiteral("FFFFFFFFFFFF")))
         .secret();
     message("Zprava1", &R::Zprava1, "Zpráva 1");
     message("Zprava2", &R::Zprava2, "Zpráva 2");

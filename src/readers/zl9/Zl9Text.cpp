@@ -35,18 +35,18 @@ QString Zl9CodeText(const Zl9Code& code) {
 }
 
 const QStringList& Zl9RelayItems() {
-    static const QStringList items = ItemTexts({"Nic nedělat", "Časované sepnutí", "Vypnutí", "Sepnutí", "Změna",
-                                                "Časované, podle vstupu A", "Časované, podle vstupu B",
-                                                "Podle vstupu A", "Podle vstupu B"});
+    static const QStringList items = ItemTexts(
+        {"Nic nedělat", "Časované sepnutí", "Vypnutí", "Sepnutí", "Změna", "Časované, podle vstupu A",
+         "Časované, podle vstupu B", "Podle vstupu A", "Podle vstupu B"});
     return items;
 }
 
 const QStringList& Zl9ActionItems() {
-    static const QStringList items = ItemTexts(
-        {"Nic", "Relé A zapnout", "Relé A vypnout", "Relé A puls", "Relé B zapnout", "Relé B vypnout",
-         "Relé B puls", "Zpráva Byte", "Zpráva 1", "Zpráva 2", "Siréna", "Havárie", "Zrušit sirénu/havárii",
-         "Výstraha", "Šifrované otevření", "Šifrovaná havárie", "Šifrovaný konec havárie", "Relé A a B zapnout",
-         "Relé A a B vypnout"});
+    static const QStringList items =
+        ItemTexts({"Nic", "Relé A zapnout", "Relé A vypnout", "Relé A puls", "Relé B zapnout",
+                   "Relé B vypnout", "Relé B puls", "Zpráva Byte", "Zpráva 1", "Zpráva 2", "Siréna",
+                   "Havárie", "Zrušit sirénu/havárii", "Výstraha", "Šifrované otevření", "Šifrovaná havárie",
+                   "Šifrovaný konec havárie", "Relé A a B zapnout", "Relé A a B vypnout"});
     return items;
 }
 

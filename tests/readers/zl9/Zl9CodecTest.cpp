@@ -1,6 +1,6 @@
+#include "readers/zl9/Zl9Codec.h"
 #include "base/FieldParsers.h"
 #include "base/IniFile.h"
-#include "readers/zl9/Zl9Codec.h"
 #include "readers/zl9/Zl9Fields.h"
 #include "readers/zl9/Zl9Text.h"
 #include "readers/zl9/Zl9UnitType.h"
@@ -123,7 +123,8 @@ TEST(Zl9Codec, DefaultsAndTheEncipheredTail) {
     const std::vector<uint8_t> enciphered = EncodeZl9Image(5, TZL9{}, true);
     ASSERT_EQ(enciphered.size(), kZl9EncipheredEepromSize);
     EXPECT_TRUE(std::equal(plain.begin(), plain.end(), enciphered.begin()));
-    EXPECT_EQ(std::vector<uint8_t>(enciphered.begin() + 168, enciphered.end()), std::vector<uint8_t>(24, 0xFF));
+    EXPECT_EQ(std::vector<uint8_t>(enciphered.begin() + 168, enciphered.end()),
+              std::vector<uint8_t>(24, 0xFF));
 }
 
 TEST(Zl9Codec, ShortImagesAndOtherFlashSizes) {
@@ -249,10 +250,12 @@ TEST(Zl9UnitType, UnitListKeysInOrderWithDefaults) {
     TSeznamZarizeni unit;
     entry->writeKeys(unit, TZL9{}, ini, "S");
     const QString text = QString::fromUtf8(ini.serialize(IniFile::LineEnding::Lf));
-    EXPECT_TRUE(text.startsWith("[S]\nOznamovat=1\nCasRele1=30\nCasRele2=30\nCasZakmitu=50\nNegaceVstupu=0\n"))
+    EXPECT_TRUE(
+        text.startsWith("[S]\nOznamovat=1\nCasRele1=30\nCasRele2=30\nCasZakmitu=50\nNegaceVstupu=0\n"))
         << text.toStdString();
-    for (const char* line : {"\nDID-IDs3=0\n", "\nDID-Rele0=0\n", "\nDID-VirtualCall2=0\n", "\nCode=FFFFFFFFFFFF\n",
-                             "\nPovolenaIDCall=0000000000000000\n", "\nTextAlarmu=Alarm ZL9!\n", "\nPopis=ZL9\n"})
+    for (const char* line :
+         {"\nDID-IDs3=0\n", "\nDID-Rele0=0\n", "\nDID-VirtualCall2=0\n", "\nCode=FFFFFFFFFFFF\n",
+          "\nPovolenaIDCall=0000000000000000\n", "\nTextAlarmu=Alarm ZL9!\n", "\nPopis=ZL9\n"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
 
     // Missing keys give the defaults; password, name and code table come from the unit record.
