@@ -13,6 +13,7 @@ constexpr Group kGroups[] = {
     V1Commands,        SeznamCommands,    FirmwareCommands, LineCommands,
     BluetoothCommands, Ardel2015Commands, Rt37Commands,     ReaderInterfaceCommands,
     Ardel1Commands,    Pn512Commands,     RecordsCommands,  RfidCommands,
+    Zl9Commands,
 };
 } // namespace
 

@@ -25,6 +25,7 @@ std::span<const Command> Rt37Commands();
 std::span<const Command> ReaderInterfaceCommands();
 std::span<const Command> Pn512Commands();
 std::span<const Command> RfidCommands();
+std::span<const Command> Zl9Commands();
 std::span<const Command> Ardel1Commands();
 std::span<const Command> CodeTableCommands();
 std::span<const Command> V1Commands();

@@ -106,6 +106,7 @@ Jumper=1
 ID=12
 Type=61
 Name=ZL9 alarm
+Logins=sifra:2
 
 [Unit RT37]
 ID=14

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "sim/EncipheredImage.h"
-#include "sim/UnitFirmware.h"
+#include "sim/EepromReaderFirmware.h"
 
 #include <QString>
 
@@ -31,26 +30,19 @@ std::optional<PinFault> parsePinFault(const QString& text);
 
 // The reader interface (type 55). EEPROM 0..95: its bus ID, settings, byte order, password
 // (64..79) and name (80..95), which are what it logs in with and answers to the name request;
-// FLASH 0..255: its code table. Beyond what every unit does:
-// - After a login at level 2 its EEPROM and FLASH travel enciphered in 32-byte blocks (the login
-//   key, 96 steps): reads give the enciphered view, writes are deciphered once a block is whole;
-//   the ID moves when block 0 is.
+// FLASH 0..255: its code table. Beyond what every such reader does (EepromReaderFirmware):
 // - Service requests (command 12, in configuration mode), byte 6 the sub-command: 3 the pin test
 //   (answer [3, pin, result, other pin], the lowest faulty pin, result 0 when none), 4 and 5 the
 //   serial ports at 5 V and at RS232 levels ([n, 0] with the loopback plugged in, [n, 1] without),
 //   6 the piezo ([6]).
 // - Short command 128 with value 1 switches the relay for its relay time (EEPROM 5, tenths of a
 //   second), in any mode, unless the lock needs enciphered commands (EEPROM 17 not 0).
-class ReaderInterfaceFirmware final : public UnitFirmware {
+class ReaderInterfaceFirmware final : public EepromReaderFirmware {
 public:
     explicit ReaderInterfaceFirmware(UnitSetup setup);
 
     // The factory EEPROM of a fresh unit with that ID, password and name.
     static Bytes factoryEeprom(uint8_t id, const QByteArray& password, const QByteArray& name);
-
-    QByteArray password() const override;
-    void setPassword(QByteArray password) override;
-    QByteArray name() const override;
 
     // The hardware the self-tests see.
     std::vector<PinFault> pinFaults;
@@ -68,19 +60,12 @@ public:
 protected:
     bool handleRequest(const MessageView& m, UnitPort& port) override;
     bool handleShortCommand(uint8_t command, uint8_t value, const MessageView& m, UnitPort& port) override;
-    void configModeChanged(bool on) override;
 
 private:
-    bool enciphered() const;
     bool handleService(const MessageView& m, UnitPort& port);
-    bool readEnciphered(const MessageView& m, UnitPort& port, const Bytes& image);
-    bool writeEnciphered(const MessageView& m, UnitPort& port, Bytes& image, EncipheredWrites& writes,
-                         uint8_t answerCode);
     void pinTest(const MessageView& m, UnitPort& port);
 
     Hardware hardware_;
-    EncipheredWrites eepromWrites_;
-    EncipheredWrites flashWrites_;
 };
 
 } // namespace vesk::sim

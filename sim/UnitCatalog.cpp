@@ -8,6 +8,7 @@
 #include "sim/ReaderInterfaceFirmware.h"
 #include "sim/RfidFirmware.h"
 #include "sim/Rt37Firmware.h"
+#include "sim/Zl9Firmware.h"
 
 #include <algorithm>
 
@@ -89,7 +90,13 @@ void fillFactoryImages(UnitSetup& setup, const Bytes& codeTable) {
         std::copy_n(e.begin(), std::min(e.size(), setup.eeprom.size()), setup.eeprom.begin());
     }
     if (setup.type == UnitRfidReader) {
-        const Bytes e = RfidFirmware::factoryEeprom(static_cast<uint8_t>(setup.id), setup.password, setup.name);
+        const Bytes e =
+            RfidFirmware::factoryEeprom(static_cast<uint8_t>(setup.id), setup.password, setup.name);
+        std::copy_n(e.begin(), std::min(e.size(), setup.eeprom.size()), setup.eeprom.begin());
+    }
+    if (setup.type == UnitZL9) {
+        const Bytes e =
+            Zl9Firmware::factoryEeprom(static_cast<uint8_t>(setup.id), setup.password, setup.name);
         std::copy_n(e.begin(), std::min(e.size(), setup.eeprom.size()), setup.eeprom.begin());
     }
     if (setup.type == UnitPN512)
@@ -127,6 +134,8 @@ std::unique_ptr<UnitFirmware> makeFirmware(UnitSetup setup) {
         return std::make_unique<RfidFirmware>(std::move(setup));
     case UnitRT37:
         return std::make_unique<Rt37Firmware>(std::move(setup));
+    case UnitZL9:
+        return std::make_unique<Zl9Firmware>(std::move(setup));
     default:
         return std::make_unique<UnitFirmware>(std::move(setup));
     }

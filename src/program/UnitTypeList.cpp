@@ -5,6 +5,7 @@
 #include "readers/pn512/Pn512UnitType.h"
 #include "readers/readerinterface/ReaderInterfaceUnitType.h"
 #include "readers/rfid/RfidUnitType.h"
+#include "readers/zl9/Zl9UnitType.h"
 #include "unitlist/UnitTypeRegistry.h"
 #include "units/rt37/Rt37UnitType.h"
 
@@ -19,6 +20,7 @@ void RegisterUnitTypes(UnitTypeRegistry& registry) {
     RegisterPN512(registry);
     RegisterRt37(registry);
     RegisterRfid(registry);
+    RegisterZL9(registry);
 }
 
 void RegisterUnitTypes() {
