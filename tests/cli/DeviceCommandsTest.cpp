@@ -156,8 +156,9 @@ TEST(DeviceCommands, Pn512ShowSetAndReadBack) {
     EXPECT_EQ(shown.mid(0, 3), (QStringList{"ID=7", "Oznamovat=7", "TypOznameni=2"}));
     EXPECT_TRUE(shown.contains("DesfireAppID=1"));
     EXPECT_TRUE(shown.contains("ZmenaLED=1,2,3"));
-    for (const QString& line : shown)
-        EXPECT_FALSE(line.startsWith("Heslo")) << line.toStdString(); // the password is not printed
+    // The password is said to be set, never printed.
+    EXPECT_TRUE(shown.contains("Heslo=********"));
+    EXPECT_FALSE(shown.join('|').contains("tamprel"));
 
     DemoRun set(Words("pn512 set 7 DesfireAppID=658188 CasRele=65535 ZmenaLED=3,2,1 Popis=Vestibul"));
     EXPECT_EQ(set.code, ExitOk) << set.errors();

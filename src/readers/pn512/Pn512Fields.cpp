@@ -229,6 +229,7 @@ FieldTable<R> buildTable() {
         .custom(
             QStringLiteral("Heslo"), QStringLiteral("Heslo"), [](const R& r) { return r.Heslo; },
             setText(&R::Heslo), heslo.first, heslo.second)
+        .secret()
         .custom(
             QStringLiteral("Popis"), QStringLiteral("Popis"), [](const R& r) { return r.Popis; },
             setText(&R::Popis), popis.first, popis.second)
