@@ -36,8 +36,8 @@ const QStringList kBasicChecks = {
     QStringLiteral("Group"),     QStringLiteral("HavarieDevice"), QStringLiteral("Sirena"),
 };
 const QStringList kInputChecks = {
-    QStringLiteral("CasZakmitu"),     QStringLiteral("PocetAlarmu"),    QStringLiteral("IDRusiAlarm"),
-    QStringLiteral("AktivaceAlarmu"), QStringLiteral("CasZmeny"),       QStringLiteral("PocetOpakovani"),
+    QStringLiteral("CasZakmitu"),     QStringLiteral("PocetAlarmu"),      QStringLiteral("IDRusiAlarm"),
+    QStringLiteral("AktivaceAlarmu"), QStringLiteral("CasZmeny"),         QStringLiteral("PocetOpakovani"),
     QStringLiteral("DobaOpakovani"),  QStringLiteral("ZapomenoutSirenu"),
 };
 const QStringList kInputMasks = {
@@ -46,8 +46,9 @@ const QStringList kInputMasks = {
     QStringLiteral("Z2Inputs0"),
 };
 const QStringList kActionChecks = {
-    QStringLiteral("Akce1Komu"), QStringLiteral("Akce2Komu"), QStringLiteral("Akce1"),    QStringLiteral("Akce2"),
-    QStringLiteral("Akce1OFF"),  QStringLiteral("Akce2OFF"),  QStringLiteral("Casovac1"), QStringLiteral("Casovac2"),
+    QStringLiteral("Akce1Komu"), QStringLiteral("Akce2Komu"), QStringLiteral("Akce1"),
+    QStringLiteral("Akce2"),     QStringLiteral("Akce1OFF"),  QStringLiteral("Akce2OFF"),
+    QStringLiteral("Casovac1"),  QStringLiteral("Casovac2"),
 };
 const QStringList kByteMessageChecks = {QStringLiteral("AkceByteID"), QStringLiteral("AkceByteValue"),
                                         QStringLiteral("AkceHavarie1"), QStringLiteral("AkceHavarie0")};
@@ -105,8 +106,10 @@ TZL9Form::TZL9Form(UnitWindowHost& host, QWidget* parent)
     ui_->setupUi(this);
     setModal(false);
     const QStringList filters{QStringLiteral("Soubory ZL9 (*.ZL9)")};
-    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, filters, QStringLiteral("ZL9"));
-    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, filters, QStringLiteral("ZL9"));
+    OpenDialog1 =
+        makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, filters, QStringLiteral("ZL9"));
+    SaveDialog1 =
+        makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, filters, QStringLiteral("ZL9"));
     const QString tableFilter = QString::fromUtf8(kCodeTableFilter);
     OpenDialog2 = makeFileDialog(this, "OpenDialog2", QFileDialog::AcceptOpen, {tableFilter},
                                  QString::fromUtf8(kCodeTableSuffix), QString::fromUtf8(kLoadCodeTableTitle));
@@ -124,7 +127,8 @@ TZL9Form::TZL9Form(UnitWindowHost& host, QWidget* parent)
         row.a->addItems(Zl9RelayItems());
         row.b->addItems(Zl9RelayItems());
     }
-    for (QComboBox* c : {u.AkceACB, u.AkceBCB, u.AkceAOffCB, u.AkceBOffCB, u.AkceHavarie1CB, u.AkceHavarie0CB})
+    for (QComboBox* c :
+         {u.AkceACB, u.AkceBCB, u.AkceAOffCB, u.AkceBOffCB, u.AkceHavarie1CB, u.AkceHavarie0CB})
         c->addItems(Zl9ActionItems());
     u.ParamCasovaceACG->setItems(Zl9TimerOptionItems());
     u.ParamCasovaceBCG->setItems(Zl9TimerOptionItems());
@@ -389,7 +393,9 @@ void TZL9Form::WriteButtonClick() {
         auto written = std::make_shared<bool>(false);
         host_.runOperation(
             this,
-            [index = *index, oldId, last, written](DeviceContext& c) { *written = WriteZl9(c, index, oldId, last); },
+            [index = *index, oldId, last, written](DeviceContext& c) {
+                *written = WriteZl9(c, index, oldId, last);
+            },
             [this, written] {
                 if (*written)
                     host_.refreshUnitList();
@@ -403,8 +409,8 @@ void TZL9Form::ExistButtonClick() {
         if (!index)
             return;
         const int id = host_.context().units[*index].id;
-        host_.runOperation(this,
-                           [id](DeviceContext& ctx) { ctx.bus.CheckUnit(id, UnitZL9, UnitTypeName(UnitZL9)); });
+        host_.runOperation(
+            this, [id](DeviceContext& ctx) { ctx.bus.CheckUnit(id, UnitZL9, UnitTypeName(UnitZL9)); });
     });
 }
 
@@ -429,7 +435,8 @@ void TZL9Form::HWIDButtonClick() {
 
 void TZL9Form::HelpButtonClick() {
     const QTabWidget& tabs = *ui_->PageControl1;
-    openHelp(host_.interaction(), QStringLiteral("ZL9/") + tabs.tabText(tabs.currentIndex()) + QStringLiteral(".html"));
+    openHelp(host_.interaction(),
+             QStringLiteral("ZL9/") + tabs.tabText(tabs.currentIndex()) + QStringLiteral(".html"));
 }
 
 void TZL9Form::LoadSTBtnClick() {
@@ -459,16 +466,18 @@ void TZL9Form::PristupBtnClick() {
         const std::optional<size_t> index = selectedUnit();
         if (!index)
             return;
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Zpřístupnit"),
-                        QStringLiteral("Opravdu chcete vymazat šifrovací tabulku a tím zpřístupnit zařízení?\r\n"
-                                       "Spojte pomocí jumperu na programovacím konektoru J1 vývody 3 a 4, když "
-                                       "jsou spojeny, klikněte na ANO"),
-                        QMessageBox::Yes | QMessageBox::No, this);
+        QMessageBox box(
+            QMessageBox::Question, QStringLiteral("Zpřístupnit"),
+            QStringLiteral("Opravdu chcete vymazat šifrovací tabulku a tím zpřístupnit zařízení?\r\n"
+                           "Spojte pomocí jumperu na programovacím konektoru J1 vývody 3 a 4, když "
+                           "jsou spojeny, klikněte na ANO"),
+            QMessageBox::Yes | QMessageBox::No, this);
         box.setEscapeButton(QMessageBox::No);
         runner_(box);
         if (box.clickedButton() != box.button(QMessageBox::Yes))
             return;
-        host_.runOperation(this, [index = *index](DeviceContext& ctx) { ClearReaderAccess(ctx, index, UnitZL9); });
+        host_.runOperation(this,
+                           [index = *index](DeviceContext& ctx) { ClearReaderAccess(ctx, index, UnitZL9); });
     });
 }
 

@@ -198,7 +198,8 @@ TEST(TZL9Form, WindowFileRoundTripIsPrivate) {
     w.find<TCheckGroup>("ParamCasovaceACG").setMask(3);
     w.main.context().currentCodeTable[7] = 0x5A;
     ASSERT_TRUE(w.form->saveToFile(path));
-    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(QFile::permissions(path) &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFileDevice::Permissions{});
     IniFile ini;
     ASSERT_TRUE(ini.load(path));
