@@ -6,6 +6,8 @@
 #include "session/gui/LinkWorker.h"
 #include "shell/gui/TMainForm.h"
 #include "sim/Demo.h"
+#include "sim/Installation.h"
+#include "sim/SimAdapterSource.h"
 #include "unitlist/UnitTypeRegistry.h"
 #include "widgets/gui/TCheckGroup.h"
 
@@ -262,6 +264,31 @@ TEST(TZL9Form, WriteAndReadBackOnTheDemoInstallation) {
     EXPECT_EQ(w.find<QLineEdit>("TextAlarmuEdit").text(), "Poplach");
     EXPECT_EQ(w.find<QLineEdit>("CodeEdit").text(), "246801");
     EXPECT_TRUE(w.dialogs.boxes.isEmpty()) << w.dialogs.boxes.join('|').toStdString();
+}
+
+// "Přístup" asks before anything is sent; with the programming jumper set the unit forgets its code
+// table and password.
+TEST(TZL9Form, AccessRecoveryAsksFirst) {
+    for (const bool confirmed : {false, true}) {
+        Zl9Window w;
+        auto source = sim::makeDemoAdapterSource(w.clock);
+        static_cast<sim::SimAdapterSource*>(source.get())->installation().unit(12)->setJumper(true);
+        w.main.context().catalog.addSource(std::move(source));
+        w.main.DeviceListTimerTimer();
+        w.main.worker().waitUntilIdle();
+        w.main.DeviceSelectChange(0);
+        w.main.worker().waitUntilIdle();
+        w.addZl9(12);
+        w.open(static_cast<int>(w.units.size()) - 1);
+        w.dialogs.boxes.clear();
+        w.dialogs.answers = {confirmed ? QMessageBox::Yes : QMessageBox::No};
+        w.find<QPushButton>("PristupBtn").click();
+        w.main.worker().waitUntilIdle();
+        ASSERT_FALSE(w.dialogs.boxes.isEmpty());
+        EXPECT_TRUE(
+            w.dialogs.boxes[0].startsWith(QStringLiteral("Opravdu chcete vymazat šifrovací tabulku")));
+        EXPECT_EQ(w.dialogs.boxes.size(), 1) << w.dialogs.boxes.join('|').toStdString();
+    }
 }
 
 } // namespace
