@@ -16,6 +16,7 @@
 #include "readers/pn512/gui/TCteckaPN512ServisForm.h"
 #include "readers/readerinterface/gui/TRozhraniCteckyForm.h"
 #include "readers/readerinterface/gui/TRozhraniCteckyServisForm.h"
+#include "readers/rfid/gui/TCteckaRFIDForm.h"
 #include "session/DeviceContext.h"
 #include "session/gui/LinkWorker.h"
 #include "session/gui/UnitWindowRegistry.h"
@@ -165,6 +166,18 @@ void Program::fillForScreenshots() {
                 servis.InitButtonClick();
                 worker.waitUntilIdle();
                 servis.pollPins();
+                worker.waitUntilIdle();
+            }
+            break;
+        }
+
+    for (size_t i = 0; i < ctx.units.size(); ++i)
+        if (ctx.units[i].type == UnitRfidReader) {
+            main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
+            main.VypisClick();
+            worker.waitUntilIdle();
+            if (auto* form = dynamic_cast<TCteckaRFIDForm*>(main.unitWindow(UnitRfidReader))) {
+                form->ReadButtonClick();
                 worker.waitUntilIdle();
             }
             break;

@@ -4,6 +4,7 @@
 #include "link/UnitTypes.h"
 #include "readers/pn512/gui/TCteckaPN512Form.h"
 #include "readers/readerinterface/gui/TRozhraniCteckyForm.h"
+#include "readers/rfid/gui/TCteckaRFIDForm.h"
 #include "units/rt37/gui/TCteckaRT37Form.h"
 
 namespace vesk {
@@ -15,6 +16,7 @@ const std::vector<UnitWindowRegistration>& unitWindowRegistrations() {
         unitWindow<TRozhraniCteckyForm>(UnitReaderInterface),
         unitWindow<TCteckaPN512Form>(UnitPN512),
         unitWindow<TCteckaRT37Form>(UnitRT37),
+        unitWindow<TCteckaRFIDForm>(UnitRfidReader),
     };
     return windows;
 }

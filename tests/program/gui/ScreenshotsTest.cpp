@@ -61,6 +61,8 @@ TEST(Program, ScreenshotsOfEveryWindowOnTheDemoInstallation) {
                              "TCteckaPN512Form-PorovnavaniTS",
                              "TCteckaPN512ServisForm",
                              "TCteckaPN512ServisForm-TestTS",
+                             "TCteckaRFIDForm",
+                             "TCteckaRFIDForm-OteviraniTS",
                              "TVyberDnuForm",
                              "TMaskaForm",
                              "TVyberZvukuForm",

@@ -252,7 +252,7 @@ TEST(TMainForm, ListLines) {
 TEST(TMainForm, ClickingAUnitOpensTheWindowOfItsType) {
     MainWindow w;
     w.addUnit(14, UnitRT37, "RT37 sklad");
-    w.addUnit(2, UnitZL9);
+    w.addUnit(2, UnitBluetoothReader);
     w.form.refreshUnitList();
     // Known from the window list before the window exists: it is built on the first click.
     EXPECT_TRUE(UnitTypeRegistry::instance().find(UnitRT37)->hasWindow);
@@ -282,7 +282,7 @@ TEST(TMainForm, ClickingAUnitOpensTheWindowOfItsType) {
     w.select(1);
     emit w.ui.Vypis->itemClicked(w.ui.Vypis->item(1));
     EXPECT_FALSE(rt37->widget().isVisible());
-    EXPECT_EQ(w.dialogs.boxes, QStringList{noWindowText(UnitZL9)});
+    EXPECT_EQ(w.dialogs.boxes, QStringList{noWindowText(UnitBluetoothReader)});
     EXPECT_TRUE(w.dialogs.boxes[0].contains(QStringLiteral("zatím není k dispozici")));
 }
 
