@@ -128,6 +128,10 @@ void TCteckaRFIDForm::showUnit(size_t index) {
     ui_->IDEdit->setValue(unit.id);
     const TCteckaRFID* record = unit.settingsAs<TCteckaRFID>();
     ShowRfidRecord(record ? *record : TCteckaRFID{});
+    // The unit record owns the name and the password; a record not yet read from the reader holds
+    // defaults, which "Změnit" would otherwise put over what the list knows.
+    ui_->PopisEdit->setText(unit.name);
+    ui_->HesloEdit->setText(unit.password);
 }
 
 void TCteckaRFIDForm::ShowRfidRecord(const TCteckaRFID& r) {

@@ -8,6 +8,7 @@
 #include "sim/Demo.h"
 #include "sim/Installation.h"
 #include "sim/SimAdapterSource.h"
+#include "sim/UnitFirmware.h"
 #include "unitlist/UnitTypeRegistry.h"
 
 #include "support/DialogScript.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -166,6 +168,7 @@ TEST(TCteckaRFIDForm, WriteWithANewIdAndReadBackOnTheDemo) {
     RfidWindow w;
     w.onTheDemoBus();
     w.open(w.rowOf(kDemoRfidId));
+    EXPECT_EQ(w.find<QLineEdit>("PopisEdit").text(), QStringLiteral("Ctecka kancelar"));
     w.type("HesloEdit", kDemoRfidPassword);
     w.click("ReadButton");
     ASSERT_TRUE(w.dialogs.boxes.isEmpty()) << w.said();
@@ -213,6 +216,26 @@ TEST(TCteckaRFIDForm, UnansweredWriteIsReported) {
         EXPECT_EQ(w.dialogs.boxes, QStringList{QString::fromUtf8(c.message)}) << c.answered;
         EXPECT_TRUE(w.form->isEnabled());
     }
+}
+
+TEST(TCteckaRFIDForm, AccessRecoveryAsksFirst) {
+    RfidWindow w;
+    w.onTheDemoBus();
+    w.open(w.rowOf(kDemoRfidId));
+    sim::UnitFirmware& reader = *w.installation->unit(kDemoRfidId);
+    reader.setJumper(true);
+    const QByteArray before = reader.password();
+    w.click("PristupBtn");
+    ASSERT_EQ(w.dialogs.titles, QStringList{QStringLiteral("Zpřístupnit")});
+    EXPECT_TRUE(w.dialogs.boxes[0].startsWith(QStringLiteral("Opravdu chcete vymazat šifrovací tabulku")));
+    EXPECT_EQ(reader.password(), before); // No: nothing was sent
+
+    w.dialogs.answers = {QMessageBox::Yes};
+    w.click("PristupBtn");
+    EXPECT_EQ(w.dialogs.boxes.size(), 2) << w.said();
+    EXPECT_EQ(QString::fromLatin1(reader.password()), FactorySettings::current().password);
+    EXPECT_FALSE(reader.inConfigMode());
+    EXPECT_TRUE(w.form->isEnabled());
 }
 
 TEST(TCteckaRFIDForm, SettingsFileRoundTrip) {
