@@ -16,6 +16,7 @@
 #include "readers/pn512/gui/TCteckaPN512ServisForm.h"
 #include "readers/readerinterface/gui/TRozhraniCteckyForm.h"
 #include "readers/readerinterface/gui/TRozhraniCteckyServisForm.h"
+#include "readers/rfid/gui/TCteckaRFIDForm.h"
 #include "readers/zl9/gui/TZL9Form.h"
 #include "session/DeviceContext.h"
 #include "session/gui/LinkWorker.h"
@@ -121,80 +122,51 @@ void Program::fillForScreenshots() {
         main.refreshUnitList();
     }
 
-    for (size_t i = 0; i < ctx.units.size(); ++i)
-        if (ctx.units[i].type == UnitReaderInterface) {
-            main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
-            main.VypisClick();
-            worker.waitUntilIdle();
-            if (auto* form = dynamic_cast<TRozhraniCteckyForm*>(main.unitWindow(UnitReaderInterface))) {
-                form->ReadButtonClick();
+    // Each unit window is opened on the first unit of its type and filled as a user would fill it;
+    // `fill` gets the window and the unit's ID, and the link thread is idle after each step.
+    auto openWindow = [&]<class Form>(int type, auto fill) {
+        for (size_t i = 0; i < ctx.units.size(); ++i)
+            if (ctx.units[i].type == type) {
+                main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
+                main.VypisClick();
                 worker.waitUntilIdle();
-                TRozhraniCteckyServisForm& servis = form->servisForm();
-                servis.setUnitId(ctx.units[i].id);
-                servis.TestHWBtnClick();
-                servis.SerialTest1BtnClick();
-                servis.SerialTest2BtnClick();
-                worker.waitUntilIdle();
+                if (auto* form = dynamic_cast<Form*>(main.unitWindow(type)))
+                    fill(*form, ctx.units[i].id);
+                return;
             }
-            break;
-        }
-
-    for (size_t i = 0; i < ctx.units.size(); ++i)
-        if (ctx.units[i].type == UnitArdelV1) {
-            main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
-            main.VypisClick();
-            worker.waitUntilIdle();
-            if (auto* ardel = dynamic_cast<TArdelForm*>(main.unitWindow(UnitArdelV1))) {
-                ardel->PrecistButtonClick();
-                worker.waitUntilIdle();
-                ardel->zaznamyPage().PrecistZaznamyBtnClick();
-                worker.waitUntilIdle();
-            }
-            break;
-        }
-
-    for (size_t i = 0; i < ctx.units.size(); ++i)
-        if (ctx.units[i].type == UnitPN512) {
-            main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
-            main.VypisClick();
-            worker.waitUntilIdle();
-            if (auto* form = dynamic_cast<TCteckaPN512Form*>(main.unitWindow(UnitPN512))) {
-                form->ReadButtonClick();
-                worker.waitUntilIdle();
-                TCteckaPN512ServisForm& servis = form->servisForm();
-                servis.setUnitId(ctx.units[i].id);
-                servis.InitButtonClick();
-                worker.waitUntilIdle();
-                servis.pollPins();
-                worker.waitUntilIdle();
-            }
-            break;
-        }
-
-    for (size_t i = 0; i < ctx.units.size(); ++i)
-        if (ctx.units[i].type == UnitZL9) {
-            main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
-            main.VypisClick();
-            worker.waitUntilIdle();
-            if (auto* form = dynamic_cast<TZL9Form*>(main.unitWindow(UnitZL9))) {
-                form->ReadButtonClick();
-                worker.waitUntilIdle();
-            }
-            break;
-        }
-
+    };
+    auto step = [&](auto&& action) {
+        action();
+        worker.waitUntilIdle();
+    };
+    openWindow.operator()<TRozhraniCteckyForm>(UnitReaderInterface, [&](TRozhraniCteckyForm& form, int id) {
+        step([&] { form.ReadButtonClick(); });
+        TRozhraniCteckyServisForm& servis = form.servisForm();
+        servis.setUnitId(id);
+        step([&] {
+            servis.TestHWBtnClick();
+            servis.SerialTest1BtnClick();
+            servis.SerialTest2BtnClick();
+        });
+    });
+    openWindow.operator()<TArdelForm>(UnitArdelV1, [&](TArdelForm& form, int) {
+        step([&] { form.PrecistButtonClick(); });
+        step([&] { form.zaznamyPage().PrecistZaznamyBtnClick(); });
+    });
+    openWindow.operator()<TCteckaPN512Form>(UnitPN512, [&](TCteckaPN512Form& form, int id) {
+        step([&] { form.ReadButtonClick(); });
+        TCteckaPN512ServisForm& servis = form.servisForm();
+        servis.setUnitId(id);
+        step([&] { servis.InitButtonClick(); });
+        step([&] { servis.pollPins(); });
+    });
+    openWindow.operator()<TZL9Form>(UnitZL9,
+                                    [&](TZL9Form& form, int) { step([&] { form.ReadButtonClick(); }); });
+    openWindow.operator()<TCteckaRFIDForm>(
+        UnitRfidReader, [&](TCteckaRFIDForm& form, int) { step([&] { form.ReadButtonClick(); }); });
     // The RT37 window is opened last: it is the one the main window pictures with.
-    for (size_t i = 0; i < ctx.units.size(); ++i)
-        if (ctx.units[i].type == UnitRT37) {
-            main.ui()->Vypis->setCurrentRow(static_cast<int>(i));
-            main.VypisClick();
-            worker.waitUntilIdle();
-            if (auto* rt37 = dynamic_cast<TCteckaRT37Form*>(main.unitWindow(UnitRT37))) {
-                rt37->ReadButtonClick();
-                worker.waitUntilIdle();
-            }
-            break;
-        }
+    openWindow.operator()<TCteckaRT37Form>(
+        UnitRT37, [&](TCteckaRT37Form& form, int) { step([&] { form.ReadButtonClick(); }); });
 
     main.addForm().prepare(ctx.units.smallestFreeId(), UnitTypeRegistry::instance().addItems());
     PasswordRequest request;

@@ -97,6 +97,17 @@ ReaderAccess RfidLogin(DeviceContext& ctx, int unit, const QString& password, bo
     return LogInReader(ctx, unit, password, showErrors);
 }
 
+ReaderAccess LoginRfidReader(DeviceContext& ctx, int unit, QString& stored) {
+    const ReaderAccess access = RfidLogin(ctx, unit, stored, false);
+    if (access.granted())
+        return access;
+    QString password = ctx.currentPassword;
+    const ReaderAccess retried = LogInReaderWithPrompt(ctx, unit, password);
+    if (retried.granted())
+        stored = password;
+    return retried;
+}
+
 std::optional<QString> RfidUnitCheck(const UnitList& units, std::optional<size_t> selected) {
     return ReaderUnitCheck(units, selected, UnitRfidReader);
 }
@@ -180,7 +191,7 @@ bool WriteRfidFromList(DeviceContext& ctx, UnitList& units, size_t index) {
     keeper.restore();
     if (!prepared)
         return false;
-    ReaderAccess access = LogInReaderWithPrompt(ctx, id, password);
+    ReaderAccess access = LoginRfidReader(ctx, id, password);
     keeper.restore();
     if (!access.granted())
         return false;

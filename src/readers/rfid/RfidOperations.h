@@ -22,6 +22,11 @@ class UnitList;
 // showErrors nothing is said.
 ReaderAccess RfidLogin(DeviceContext& ctx, int unit, const QString& password, bool showErrors);
 
+// The login of the write-all step: `stored` (the last password that worked) without messages; when
+// refused, the current password, and while that is refused the credentials prompt (OK makes its
+// password the current one). The password that worked is left in `stored`.
+ReaderAccess LoginRfidReader(DeviceContext& ctx, int unit, QString& stored);
+
 // "Přečíst": prepares the selected unit (the password it accepts goes to the unit record), logs in
 // with `password` (the window's) and reads both images into `out`; `access` receives the login. The
 // unit's settings record is not touched. Messages on failure.

@@ -66,6 +66,8 @@ TEST(Program, ScreenshotsOfEveryWindowOnTheDemoInstallation) {
                              "TZL9Form-VystupySheet",
                              "TZL9Form-AkceSheet",
                              "TZL9Form-VolaniSheet",
+                             "TCteckaRFIDForm",
+                             "TCteckaRFIDForm-OteviraniTS",
                              "TVyberDnuForm",
                              "TMaskaForm",
                              "TVyberZvukuForm",

@@ -2,6 +2,7 @@
 
 #include "readers/rfid/RfidCodec.h"
 #include "readers/rfid/RfidOperations.h"
+#include "session/PrepareUnit.h"
 #include "session/ReaderImages.h"
 #include "shell/ShellOperations.h"
 #include "support/QtPrint.h"
@@ -85,6 +86,32 @@ TEST_F(RfidDemo, ChangedSettingsSurviveAWriteAtTheSameId) {
     TCteckaRFID back;
     ASSERT_TRUE(ReadRfid(ctx, index, kRfidOwn, back)) << said();
     EXPECT_EQ(back, r);
+}
+
+// The write-all login: the last good password in silence, then the current one, then the prompt.
+TEST_F(RfidDemo, LoginTriesStoredThenCurrentThenAsks) {
+    const struct {
+        const char* stored;
+        const char* current;
+        bool prompted;
+    } cases[] = {
+        {"kancl2024", "spatne", false},
+        {"spatne", "kancl2024", false},
+        {"spatne", "jine", true},
+    };
+    for (const auto& c : cases) {
+        QString prepared = ctx.units[index].password;
+        ASSERT_TRUE(PrepareUnit(ctx, kRfidId, UnitRfidReader, prepared)) << said();
+        ui.passwordRequests.clear();
+        ui.passwords = {PasswordReply{kRfidOwn}};
+        ctx.currentPassword = QString::fromUtf8(c.current);
+        QString stored = QString::fromUtf8(c.stored);
+        const ReaderAccess access = LoginRfidReader(ctx, kRfidId, stored);
+        EXPECT_TRUE(access.enciphered()) << c.stored << " " << c.current;
+        EXPECT_EQ(stored, kRfidOwn);
+        EXPECT_EQ(ui.passwordRequests.size(), c.prompted ? 1u : 0u) << c.stored << " " << c.current;
+        EXPECT_TRUE(ui.messages.empty()) << said();
+    }
 }
 
 } // namespace
