@@ -76,6 +76,28 @@ TEST_F(ReaderImages, ShortReadsFail) {
     EXPECT_TRUE(ui.messages.empty()); // the caller says what failed
 }
 
+using ReaderImageClose = test::ShellFixture;
+
+TEST_F(ReaderImageClose, TheFlashWriteEndsWithAnEmptyWriteToItsLastAddress) {
+    // A plain write of a unit at ID 5 whose FLASH is the 256-byte code table: after the last
+    // block, an empty FLASH write to address 255 closes it, as the RFID reader wants it.
+    test::ScriptedUnit unit;
+    unit.id = 5;
+    attach(unit);
+    ui.progress().show(); // a hidden progress window is the user's Stop
+    const std::vector<uint8_t> eeprom(32, 5);
+    const std::vector<uint8_t> flash(256, 0x11);
+    ReaderAccess access{1, {}};
+    ReaderImageWrite how;
+    how.oldId = how.newId = 5;
+    how.eeprom = eeprom;
+    how.flash = flash;
+    ASSERT_TRUE(WriteReaderImages(ctx, access, how).ok());
+    const auto writes = sentWithCommand(1, 14);
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back(), (test::Bytes{0x01, 0x05, 0xFF, 0x0A, 0x00, 0x0E, 0xFF, 0x00, 0x00, 0x1C}));
+}
+
 TEST(ReaderImageCipher, WholeBlocksOnlyAndReversible) {
     CodeTable table{};
     for (size_t i = 0; i < table.size(); ++i)
