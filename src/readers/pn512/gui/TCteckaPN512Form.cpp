@@ -14,6 +14,7 @@
 #include "session/DeviceContext.h"
 #include "session/UnitIdChange.h"
 #include "session/gui/FieldControls.h"
+#include "session/gui/UnitWindowActions.h"
 #include "session/gui/UnitWindowHost.h"
 #include "ui_TCteckaPN512Form.h"
 #include "widgets/gui/FileDialogs.h"
@@ -487,33 +488,14 @@ void TCteckaPN512Form::WriteButtonClick() {
 }
 
 void TCteckaPN512Form::ExistButtonClick() {
-    host_.whenIdle([this] {
-        const std::optional<size_t> index = selectedUnit();
-        if (!index)
-            return;
-        const int id = host_.context().units[*index].id;
-        host_.runOperation(
-            this, [id](DeviceContext& ctx) { ctx.bus.CheckUnit(id, UnitPN512, UnitTypeName(UnitPN512)); });
-    });
+    CheckSelectedUnit(
+        host_, this, [this] { return selectedUnit(); }, UnitPN512);
 }
 
 void TCteckaPN512Form::HWIDButtonClick() {
-    host_.whenIdle([this] {
-        const std::optional<size_t> index = selectedUnit();
-        if (!index)
-            return;
-        const int newId = ui_->IDEdit->value();
-        auto moved = std::make_shared<bool>(false);
-        host_.runOperation(
-            this,
-            [index = *index, newId, moved](DeviceContext& ctx) {
-                *moved = ChangeIdByJumper(ctx, index, newId, UnitPN512);
-            },
-            [this, moved] {
-                if (*moved)
-                    TakePN512Form();
-            });
-    });
+    ChangeSelectedUnitId(
+        host_, this, [this] { return selectedUnit(); }, [this] { return ui_->IDEdit->value(); }, UnitPN512,
+        [this] { TakePN512Form(); });
 }
 
 void TCteckaPN512Form::HelpButtonClick() {
@@ -523,25 +505,11 @@ void TCteckaPN512Form::HelpButtonClick() {
 }
 
 void TCteckaPN512Form::LoadSTBtnClick() {
-    const std::optional<QString> path = chosenFile(*OpenDialog2, runner_);
-    if (!path)
-        return;
-    host_.whenIdle([this, path = *path] {
-        QString error;
-        if (!LoadCodeTableFile(path, host_.context().currentCodeTable, &error))
-            host_.interaction().showError(error);
-    });
+    LoadCurrentCodeTable(host_, *OpenDialog2, runner_);
 }
 
 void TCteckaPN512Form::SaveSTBtnClick() {
-    const std::optional<QString> path = chosenFile(*SaveDialog2, runner_);
-    if (!path)
-        return;
-    host_.whenIdle([this, path = *path] {
-        QString error;
-        if (!SaveCodeTableFile(path, host_.context().currentCodeTable, &error))
-            host_.interaction().showError(error);
-    });
+    SaveCurrentCodeTable(host_, *SaveDialog2, runner_);
 }
 
 void TCteckaPN512Form::PristupBtnClick() {

@@ -12,6 +12,7 @@
 #include "session/DeviceContext.h"
 #include "session/UnitIdChange.h"
 #include "session/gui/FieldControls.h"
+#include "session/gui/UnitWindowActions.h"
 #include "session/gui/UnitWindowHost.h"
 #include "ui_TRozhraniCteckyForm.h"
 #include "widgets/gui/FileDialogs.h"
@@ -277,34 +278,14 @@ void TRozhraniCteckyForm::WriteButtonClick() {
 }
 
 void TRozhraniCteckyForm::ExistButtonClick() {
-    host_.whenIdle([this] {
-        const std::optional<size_t> index = selectedUnit();
-        if (!index)
-            return;
-        const int id = host_.context().units[*index].id;
-        host_.runOperation(this, [id](DeviceContext& ctx) {
-            ctx.bus.CheckUnit(id, UnitReaderInterface, UnitTypeName(UnitReaderInterface));
-        });
-    });
+    CheckSelectedUnit(
+        host_, this, [this] { return selectedUnit(); }, UnitReaderInterface);
 }
 
 void TRozhraniCteckyForm::HWIDButtonClick() {
-    host_.whenIdle([this] {
-        const std::optional<size_t> index = selectedUnit();
-        if (!index)
-            return;
-        const int newId = ui_->IDEdit->value();
-        auto moved = std::make_shared<bool>(false);
-        host_.runOperation(
-            this,
-            [index = *index, newId, moved](DeviceContext& ctx) {
-                *moved = ChangeIdByJumper(ctx, index, newId, UnitReaderInterface);
-            },
-            [this, moved] {
-                if (*moved)
-                    TakeInterfaceForm();
-            });
-    });
+    ChangeSelectedUnitId(
+        host_, this, [this] { return selectedUnit(); }, [this] { return ui_->IDEdit->value(); },
+        UnitReaderInterface, [this] { TakeInterfaceForm(); });
 }
 
 void TRozhraniCteckyForm::HelpButtonClick() {

@@ -13,6 +13,7 @@
 #include "session/DeviceContext.h"
 #include "session/UnitIdChange.h"
 #include "session/gui/FieldControls.h"
+#include "session/gui/UnitWindowActions.h"
 #include "session/gui/UnitWindowHost.h"
 #include "ui_TCteckaRFIDForm.h"
 #include "widgets/gui/FileDialogs.h"
@@ -310,34 +311,14 @@ void TCteckaRFIDForm::WriteButtonClick() {
 }
 
 void TCteckaRFIDForm::ExistButtonClick() {
-    host_.whenIdle([this] {
-        const std::optional<size_t> index = selectedUnit();
-        if (!index)
-            return;
-        const int id = host_.context().units[*index].id;
-        host_.runOperation(this, [id](DeviceContext& ctx) {
-            ctx.bus.CheckUnit(id, UnitRfidReader, UnitTypeName(UnitRfidReader));
-        });
-    });
+    CheckSelectedUnit(
+        host_, this, [this] { return selectedUnit(); }, UnitRfidReader);
 }
 
 void TCteckaRFIDForm::HWIDButtonClick() {
-    host_.whenIdle([this] {
-        const std::optional<size_t> index = selectedUnit();
-        if (!index)
-            return;
-        const int newId = ui_->IDEdit->value();
-        auto moved = std::make_shared<bool>(false);
-        host_.runOperation(
-            this,
-            [index = *index, newId, moved](DeviceContext& ctx) {
-                *moved = ChangeIdByJumper(ctx, index, newId, UnitRfidReader);
-            },
-            [this, moved] {
-                if (*moved)
-                    TakeRfidForm();
-            });
-    });
+    ChangeSelectedUnitId(
+        host_, this, [this] { return selectedUnit(); }, [this] { return ui_->IDEdit->value(); },
+        UnitRfidReader, [this] { TakeRfidForm(); });
 }
 
 void TCteckaRFIDForm::HelpButtonClick() {
@@ -347,25 +328,11 @@ void TCteckaRFIDForm::HelpButtonClick() {
 }
 
 void TCteckaRFIDForm::LoadSTBtnClick() {
-    const std::optional<QString> path = chosenFile(*OpenDialog2, runner_);
-    if (!path)
-        return;
-    host_.whenIdle([this, path = *path] {
-        QString error;
-        if (!LoadCodeTableFile(path, host_.context().currentCodeTable, &error))
-            host_.interaction().showError(error);
-    });
+    LoadCurrentCodeTable(host_, *OpenDialog2, runner_);
 }
 
 void TCteckaRFIDForm::SaveSTBtnClick() {
-    const std::optional<QString> path = chosenFile(*SaveDialog2, runner_);
-    if (!path)
-        return;
-    host_.whenIdle([this, path = *path] {
-        QString error;
-        if (!SaveCodeTableFile(path, host_.context().currentCodeTable, &error))
-            host_.interaction().showError(error);
-    });
+    SaveCurrentCodeTable(host_, *SaveDialog2, runner_);
 }
 
 void TCteckaRFIDForm::PristupBtnClick() {

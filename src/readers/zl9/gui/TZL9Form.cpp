@@ -11,6 +11,7 @@
 #include "session/DeviceContext.h"
 #include "session/UnitIdChange.h"
 #include "session/gui/FieldControls.h"
+#include "session/gui/UnitWindowActions.h"
 #include "session/gui/UnitWindowHost.h"
 #include "ui_TZL9Form.h"
 #include "widgets/gui/FileDialogs.h"
@@ -404,33 +405,14 @@ void TZL9Form::WriteButtonClick() {
 }
 
 void TZL9Form::ExistButtonClick() {
-    host_.whenIdle([this] {
-        const std::optional<size_t> index = selectedUnit();
-        if (!index)
-            return;
-        const int id = host_.context().units[*index].id;
-        host_.runOperation(
-            this, [id](DeviceContext& ctx) { ctx.bus.CheckUnit(id, UnitZL9, UnitTypeName(UnitZL9)); });
-    });
+    CheckSelectedUnit(
+        host_, this, [this] { return selectedUnit(); }, UnitZL9);
 }
 
 void TZL9Form::HWIDButtonClick() {
-    host_.whenIdle([this] {
-        const std::optional<size_t> index = selectedUnit();
-        if (!index)
-            return;
-        const int newId = ui_->IDEdit->value();
-        auto moved = std::make_shared<bool>(false);
-        host_.runOperation(
-            this,
-            [index = *index, newId, moved](DeviceContext& ctx) {
-                *moved = ChangeIdByJumper(ctx, index, newId, UnitZL9);
-            },
-            [this, moved] {
-                if (*moved)
-                    TakeZl9Form();
-            });
-    });
+    ChangeSelectedUnitId(
+        host_, this, [this] { return selectedUnit(); }, [this] { return ui_->IDEdit->value(); }, UnitZL9,
+        [this] { TakeZl9Form(); });
 }
 
 void TZL9Form::HelpButtonClick() {
@@ -440,25 +422,11 @@ void TZL9Form::HelpButtonClick() {
 }
 
 void TZL9Form::LoadSTBtnClick() {
-    const std::optional<QString> path = chosenFile(*OpenDialog2, runner_);
-    if (!path)
-        return;
-    host_.whenIdle([this, path = *path] {
-        QString error;
-        if (!LoadCodeTableFile(path, host_.context().currentCodeTable, &error))
-            host_.interaction().showError(error);
-    });
+    LoadCurrentCodeTable(host_, *OpenDialog2, runner_);
 }
 
 void TZL9Form::SaveSTBtnClick() {
-    const std::optional<QString> path = chosenFile(*SaveDialog2, runner_);
-    if (!path)
-        return;
-    host_.whenIdle([this, path = *path] {
-        QString error;
-        if (!SaveCodeTableFile(path, host_.context().currentCodeTable, &error))
-            host_.interaction().showError(error);
-    });
+    SaveCurrentCodeTable(host_, *SaveDialog2, runner_);
 }
 
 void TZL9Form::PristupBtnClick() {

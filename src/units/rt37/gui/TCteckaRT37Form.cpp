@@ -5,6 +5,7 @@
 #include "session/DeviceContext.h"
 #include "session/UnitIdChange.h"
 #include "session/gui/FieldControls.h"
+#include "session/gui/UnitWindowActions.h"
 #include "session/gui/UnitWindowHost.h"
 #include "ui_TCteckaRT37Form.h"
 #include "units/rt37/Rt37Fields.h"
@@ -153,33 +154,14 @@ void TCteckaRT37Form::WriteButtonClick() {
 }
 
 void TCteckaRT37Form::ExistButtonClick() {
-    host_.whenIdle([this] {
-        const std::optional<size_t> index = selectedUnit();
-        if (!index)
-            return;
-        const int id = host_.context().units[*index].id;
-        host_.runOperation(
-            this, [id](DeviceContext& ctx) { ctx.bus.CheckUnit(id, UnitRT37, UnitTypeName(UnitRT37)); });
-    });
+    CheckSelectedUnit(
+        host_, this, [this] { return selectedUnit(); }, UnitRT37);
 }
 
 void TCteckaRT37Form::HWIDButtonClick() {
-    host_.whenIdle([this] {
-        const std::optional<size_t> index = selectedUnit();
-        if (!index)
-            return;
-        const int newId = ui_->IDEdit->value();
-        auto added = std::make_shared<bool>(false);
-        host_.runOperation(
-            this,
-            [index = *index, newId, added](DeviceContext& ctx) {
-                *added = ChangeIdByJumper(ctx, index, newId, UnitRT37);
-            },
-            [this, added] {
-                if (*added)
-                    takeForm();
-            });
-    });
+    ChangeSelectedUnitId(
+        host_, this, [this] { return selectedUnit(); }, [this] { return ui_->IDEdit->value(); }, UnitRT37,
+        [this] { takeForm(); });
 }
 
 void TCteckaRT37Form::HelpButtonClick() {
