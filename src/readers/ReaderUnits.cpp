@@ -1,5 +1,6 @@
 #include "readers/ReaderUnits.h"
 
+#include "link/AdapterKinds.h"
 #include "session/DeviceContext.h"
 #include "session/PrepareUnit.h"
 
@@ -40,6 +41,28 @@ bool ClearReaderAccess(DeviceContext& ctx, size_t index, int type) {
     if (!cleared)
         ctx.ui.showError(QStringLiteral("Chyba při nastavení výchozí konfigurace"));
     return cleared;
+}
+
+std::optional<int> PrepareReaderRead(DeviceContext& ctx, size_t index, int type) {
+    if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
+        return std::nullopt;
+    if (index >= ctx.units.size()) {
+        ctx.ui.showError(LostSelectionText());
+        return std::nullopt;
+    }
+    const int id = ctx.units[index].id;
+    QString accepted = ctx.units[index].password;
+    if (!PrepareUnit(ctx, id, type, accepted))
+        return std::nullopt;
+    ctx.units[index].password = accepted;
+    return id;
+}
+
+bool FinishReaderTransfer(DeviceContext& ctx, const std::optional<QString>& failed) {
+    ctx.ui.progress().hide();
+    if (failed)
+        ctx.ui.showError(*failed);
+    return !failed;
 }
 
 } // namespace vesk

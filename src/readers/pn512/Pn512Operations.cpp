@@ -1,5 +1,6 @@
 #include "readers/pn512/Pn512Operations.h"
 
+#include "base/KeptProgress.h"
 #include "link/AdapterKinds.h"
 #include "readers/ReaderUnits.h"
 #include "readers/pn512/Pn512Codec.h"
@@ -97,17 +98,10 @@ std::optional<QString> PN512UnitCheck(const UnitList& units, std::optional<size_
 
 bool ReadPN512(DeviceContext& ctx, size_t index, const QString& password, TCteckaPN512& out,
                ReaderAccess* accessOut) {
-    if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
+    const std::optional<int> unitId = PrepareReaderRead(ctx, index, UnitPN512);
+    if (!unitId)
         return false;
-    if (index >= ctx.units.size()) {
-        ctx.ui.showError(LostSelectionText());
-        return false;
-    }
-    const int id = ctx.units[index].id;
-    QString accepted = ctx.units[index].password;
-    if (!PrepareUnit(ctx, id, UnitPN512, accepted))
-        return false;
-    ctx.units[index].password = accepted;
+    const int id = *unitId;
     const ReaderAccess access = PN512Login(ctx, id, password, true);
     if (accessOut)
         *accessOut = access;
@@ -116,12 +110,8 @@ bool ReadPN512(DeviceContext& ctx, size_t index, const QString& password, TCteck
     Progress& progress = ctx.ui.progress();
     progress.setCaption(QStringLiteral("Čtu data"));
     TCteckaPN512 read = out;
-    const std::optional<QString> failed = readImage(ctx, id, access, imageRead(), read);
-    progress.hide();
-    if (failed) {
-        ctx.ui.showError(*failed);
+    if (!FinishReaderTransfer(ctx, readImage(ctx, id, access, imageRead(), read)))
         return false;
-    }
     out = read;
     return true;
 }
@@ -150,12 +140,8 @@ bool WritePN512(DeviceContext& ctx, size_t index, int oldId, const QString& last
     progress.setCaption(QStringLiteral("Zapisuji zařízení"));
     if (!NewIdIsFree(ctx, ctx.units, index, oldId))
         return false;
-    const std::optional<QString> failed = writeLoggedIn(ctx, ctx.units, index, oldId, access);
-    progress.hide();
-    if (failed) {
-        ctx.ui.showError(*failed);
+    if (!FinishReaderTransfer(ctx, writeLoggedIn(ctx, ctx.units, index, oldId, access)))
         return false;
-    }
     return true;
 }
 
@@ -166,25 +152,16 @@ bool WritePN512Unit(DeviceContext& ctx, UnitList& units, size_t index) {
         ctx.ui.showError(WrongRecordText());
         return false;
     }
-    // In the write-all action a hidden progress window is the user's Stop: what the preparation
-    // hides on a failure is shown again, with its second gauge.
-    Progress& progress = ctx.ui.progress();
-    const bool shown = progress.shown();
-    const bool second = progress.secondVisible();
-    auto restoreProgress = [&] {
-        progress.setSecondVisible(second);
-        if (shown)
-            progress.show();
-    };
+    KeptProgress kept(ctx.ui.progress());
     const int id = units[index].id;
     takeUnitCodeTable(units[index], ctx.currentCodeTable);
     QString password = units[index].password;
     const bool prepared = PrepareUnit(ctx, id, UnitPN512, password);
-    restoreProgress();
+    kept.restore();
     if (!prepared)
         return false;
     ReaderAccess access = LogInReaderWithPrompt(ctx, id, password);
-    restoreProgress();
+    kept.restore();
     if (!access.granted())
         return false;
     const std::optional<QString> failed = writeLoggedIn(ctx, units, index, id, access);

@@ -1,5 +1,6 @@
 #include "readers/readerinterface/ReaderInterfaceOperations.h"
 
+#include "base/KeptProgress.h"
 #include "link/AdapterKinds.h"
 #include "readers/ReaderUnits.h"
 #include "readers/readerinterface/ReaderInterfaceCodec.h"
@@ -119,29 +120,18 @@ std::optional<QString> InterfaceUnitCheck(const UnitList& units, std::optional<s
 }
 
 bool ReadInterface(DeviceContext& ctx, size_t index, const QString& password, TRozhraniCtecky& out) {
-    if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
+    const std::optional<int> unitId = PrepareReaderRead(ctx, index, UnitReaderInterface);
+    if (!unitId)
         return false;
-    if (index >= ctx.units.size()) {
-        ctx.ui.showError(LostSelectionText());
-        return false;
-    }
-    const int id = ctx.units[index].id;
-    QString accepted = ctx.units[index].password;
-    if (!PrepareUnit(ctx, id, UnitReaderInterface, accepted))
-        return false;
-    ctx.units[index].password = accepted;
+    const int id = *unitId;
     ReaderAccess access;
     if (!InterfaceLogin(ctx, id, password, true, &access))
         return false;
     Progress& progress = ctx.ui.progress();
     progress.setCaption(QStringLiteral("Čtu data"));
     TRozhraniCtecky read = out;
-    const std::optional<QString> failed = readImages(ctx, id, access, imageRead(kWindowFlashBlock), read);
-    progress.hide();
-    if (failed) {
-        ctx.ui.showError(*failed);
+    if (!FinishReaderTransfer(ctx, readImages(ctx, id, access, imageRead(kWindowFlashBlock), read)))
         return false;
-    }
     out = read;
     return true;
 }
@@ -169,12 +159,8 @@ bool WriteInterface(DeviceContext& ctx, size_t index, int oldId, const QString& 
     progress.setCaption(QStringLiteral("Zapisuji zařízení"));
     if (!NewIdIsFree(ctx, ctx.units, index, oldId))
         return false;
-    const std::optional<QString> failed = writeLoggedIn(ctx, ctx.units, index, target, access);
-    progress.hide();
-    if (failed) {
-        ctx.ui.showError(*failed);
+    if (!FinishReaderTransfer(ctx, writeLoggedIn(ctx, ctx.units, index, target, access)))
         return false;
-    }
     return true;
 }
 
@@ -185,25 +171,16 @@ bool WriteInterfaceUnit(DeviceContext& ctx, UnitList& units, size_t index) {
         ctx.ui.showError(WrongRecordText());
         return false;
     }
-    // In the write-all action a hidden progress window is the user's Stop: what the preparation
-    // hides on a failure is shown again, with its second gauge.
-    Progress& progress = ctx.ui.progress();
-    const bool shown = progress.shown();
-    const bool second = progress.secondVisible();
-    auto restoreProgress = [&] {
-        progress.setSecondVisible(second);
-        if (shown)
-            progress.show();
-    };
+    KeptProgress kept(ctx.ui.progress());
     const int id = units[index].id;
     takeUnitCodeTable(units[index], ctx.currentCodeTable);
     WriteTarget target{id, units[index].password};
     const bool prepared = PrepareUnit(ctx, id, UnitReaderInterface, target.password);
-    restoreProgress();
+    kept.restore();
     if (!prepared)
         return false;
     const ReaderAccess access = LogInReaderWithPrompt(ctx, id, target.password);
-    restoreProgress();
+    kept.restore();
     if (!access.granted())
         return false;
     const std::optional<QString> failed = writeLoggedIn(ctx, units, index, target, access);

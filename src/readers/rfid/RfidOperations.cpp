@@ -1,5 +1,6 @@
 #include "readers/rfid/RfidOperations.h"
 
+#include "base/KeptProgress.h"
 #include "link/AdapterKinds.h"
 #include "readers/ReaderUnits.h"
 #include "readers/rfid/RfidCodec.h"
@@ -79,18 +80,6 @@ std::optional<QString> writeLoggedIn(DeviceContext& ctx, UnitList& units, size_t
     return std::nullopt;
 }
 
-// In the batch actions a hidden progress window is the user's Stop: what a step hides on a
-// failure is shown again, with its second gauge.
-struct ProgressKeeper {
-    Progress& progress;
-    bool shown = progress.shown();
-    bool second = progress.secondVisible();
-    void restore() {
-        progress.setSecondVisible(second);
-        if (shown)
-            progress.show();
-    }
-};
 } // namespace
 
 ReaderAccess RfidLogin(DeviceContext& ctx, int unit, const QString& password, bool showErrors) {
@@ -114,29 +103,18 @@ std::optional<QString> RfidUnitCheck(const UnitList& units, std::optional<size_t
 
 bool ReadRfid(DeviceContext& ctx, size_t index, const QString& password, TCteckaRFID& out,
               ReaderAccess* accessOut) {
-    if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
+    const std::optional<int> unitId = PrepareReaderRead(ctx, index, UnitRfidReader);
+    if (!unitId)
         return false;
-    if (index >= ctx.units.size()) {
-        ctx.ui.showError(LostSelectionText());
-        return false;
-    }
-    const int id = ctx.units[index].id;
-    QString accepted = ctx.units[index].password;
-    if (!PrepareUnit(ctx, id, UnitRfidReader, accepted))
-        return false;
-    ctx.units[index].password = accepted;
+    const int id = *unitId;
     const ReaderAccess access = RfidLogin(ctx, id, password, true);
     if (accessOut)
         *accessOut = access;
     if (!access.granted())
         return false;
     TCteckaRFID read = out;
-    const std::optional<QString> failed = readImages(ctx, id, access, read);
-    ctx.ui.progress().hide();
-    if (failed) {
-        ctx.ui.showError(*failed);
+    if (!FinishReaderTransfer(ctx, readImages(ctx, id, access, read)))
         return false;
-    }
     out = read;
     return true;
 }
@@ -167,13 +145,8 @@ bool WriteRfid(DeviceContext& ctx, size_t index, int oldId, const QString& lastP
         return false;
     const std::optional<QString> failed = writeLoggedIn(ctx, ctx.units, index, oldId, password, access);
     if (accessOut)
-        *accessOut = access;
-    ctx.ui.progress().hide();
-    if (failed) {
-        ctx.ui.showError(*failed);
-        return false;
-    }
-    return true;
+        *accessOut = access; // the write logs in again at a new ID
+    return FinishReaderTransfer(ctx, failed);
 }
 
 bool WriteRfidFromList(DeviceContext& ctx, UnitList& units, size_t index) {
@@ -183,7 +156,7 @@ bool WriteRfidFromList(DeviceContext& ctx, UnitList& units, size_t index) {
         ctx.ui.showError(WrongRecordText());
         return false;
     }
-    ProgressKeeper keeper{ctx.ui.progress()};
+    KeptProgress keeper(ctx.ui.progress());
     const int id = units[index].id;
     takeUnitCodeTable(units[index], ctx.currentCodeTable);
     QString password = units[index].password;

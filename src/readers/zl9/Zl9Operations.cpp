@@ -1,5 +1,6 @@
 #include "readers/zl9/Zl9Operations.h"
 
+#include "base/KeptProgress.h"
 #include "link/AdapterKinds.h"
 #include "readers/ReaderUnits.h"
 #include "readers/zl9/Zl9Codec.h"
@@ -96,17 +97,10 @@ std::optional<QString> Zl9UnitCheck(const UnitList& units, std::optional<size_t>
 }
 
 bool ReadZl9(DeviceContext& ctx, size_t index, const QString& password, TZL9& out, ReaderAccess* accessOut) {
-    if (!RequireAdapter(ctx.link.adapterKind(), AdapterConfigurator, ctx.ui))
+    const std::optional<int> unitId = PrepareReaderRead(ctx, index, UnitZL9);
+    if (!unitId)
         return false;
-    if (index >= ctx.units.size()) {
-        ctx.ui.showError(LostSelectionText());
-        return false;
-    }
-    const int id = ctx.units[index].id;
-    QString accepted = ctx.units[index].password;
-    if (!PrepareUnit(ctx, id, UnitZL9, accepted))
-        return false;
-    ctx.units[index].password = accepted;
+    const int id = *unitId;
     const ReaderAccess access = LogInReader(ctx, id, password, true);
     if (accessOut)
         *accessOut = access;
@@ -115,12 +109,8 @@ bool ReadZl9(DeviceContext& ctx, size_t index, const QString& password, TZL9& ou
     Progress& progress = ctx.ui.progress();
     progress.setCaption(QStringLiteral("Čtu data"));
     TZL9 read = out;
-    const std::optional<QString> failed = readImages(ctx, id, access, imageRead(access), read);
-    progress.hide();
-    if (failed) {
-        ctx.ui.showError(*failed);
+    if (!FinishReaderTransfer(ctx, readImages(ctx, id, access, imageRead(access), read)))
         return false;
-    }
     out = read;
     return true;
 }
@@ -149,12 +139,8 @@ bool WriteZl9(DeviceContext& ctx, size_t index, int oldId, const QString& oldPas
     progress.setCaption(QStringLiteral("Zapisuji zařízení"));
     if (!NewIdIsFree(ctx, ctx.units, index, oldId))
         return false;
-    const std::optional<QString> failed = writeLoggedIn(ctx, ctx.units, index, target, access);
-    progress.hide();
-    if (failed) {
-        ctx.ui.showError(*failed);
+    if (!FinishReaderTransfer(ctx, writeLoggedIn(ctx, ctx.units, index, target, access)))
         return false;
-    }
     return true;
 }
 
@@ -165,25 +151,16 @@ bool WriteZl9FromList(DeviceContext& ctx, UnitList& units, size_t index) {
         ctx.ui.showError(WrongRecordText());
         return false;
     }
-    // In the write-all action a hidden progress window is the user's Stop: what the preparation
-    // hides on a failure is shown again, with its second gauge.
-    Progress& progress = ctx.ui.progress();
-    const bool shown = progress.shown();
-    const bool second = progress.secondVisible();
-    auto restoreProgress = [&] {
-        progress.setSecondVisible(second);
-        if (shown)
-            progress.show();
-    };
+    KeptProgress kept(ctx.ui.progress());
     const int id = units[index].id;
     takeUnitCodeTable(units[index], ctx.currentCodeTable);
     WriteTarget target{id, units[index].password};
     const bool prepared = PrepareUnit(ctx, id, UnitZL9, target.password);
-    restoreProgress();
+    kept.restore();
     if (!prepared)
         return false;
     const ReaderAccess access = LoginZl9Unit(ctx, id, target.password);
-    restoreProgress();
+    kept.restore();
     if (!access.granted())
         return false;
     const std::optional<QString> failed = writeLoggedIn(ctx, units, index, target, access);

@@ -1,5 +1,6 @@
 #include "units/rt37/Rt37Operations.h"
 
+#include "base/KeptProgress.h"
 #include "link/AdapterKinds.h"
 #include "session/BlockTransfer.h"
 #include "session/DeviceContext.h"
@@ -112,15 +113,11 @@ bool writeRecord(DeviceContext& ctx, UnitList& units, size_t index, int oldId, b
         return false;
     }
     Progress& progress = ctx.ui.progress();
-    const bool shown = progress.shown();
-    const bool second = progress.secondVisible();
+    KeptProgress kept(progress);
     QString password = units[index].password;
     const bool prepared = PrepareUnit(ctx, oldId, UnitRT37, password);
-    if (inBatch) {
-        progress.setSecondVisible(second);
-        if (shown)
-            progress.show();
-    }
+    if (inBatch)
+        kept.restore();
     if (!prepared)
         return false;
     units[index].password = password;
