@@ -26,6 +26,8 @@
 #include "shell/gui/TMainForm.h"
 #include "sim/Demo.h"
 #include "sim/SimAdapterSource.h"
+#include "sim/UnitFirmware.h"
+#include "ui_TCteckaRFIDForm.h"
 #include "ui_TMainForm.h"
 #include "unitlist/UnitTypeRegistry.h"
 #include "units/rt37/gui/TCteckaRT37Form.h"
@@ -162,8 +164,13 @@ void Program::fillForScreenshots() {
     });
     openWindow.operator()<TZL9Form>(UnitZL9,
                                     [&](TZL9Form& form, int) { step([&] { form.ReadButtonClick(); }); });
-    openWindow.operator()<TCteckaRFIDForm>(
-        UnitRfidReader, [&](TCteckaRFIDForm& form, int) { step([&] { form.ReadButtonClick(); }); });
+    openWindow.operator()<TCteckaRFIDForm>(UnitRfidReader, [&](TCteckaRFIDForm& form, int id) {
+        // The demo's RFID reader has a password of its own, which its user types in.
+        if (demo_)
+            if (const sim::UnitFirmware* unit = demo_->installation().unit(id))
+                form.ui()->HesloEdit->setText(QString::fromUtf8(unit->password()));
+        step([&] { form.ReadButtonClick(); });
+    });
     // The RT37 window is opened last: it is the one the main window pictures with.
     openWindow.operator()<TCteckaRT37Form>(
         UnitRT37, [&](TCteckaRT37Form& form, int) { step([&] { form.ReadButtonClick(); }); });
