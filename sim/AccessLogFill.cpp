@@ -16,7 +16,7 @@ uint8_t bcd(int v) {
     return static_cast<uint8_t>((v / 10) << 4 | (v % 10));
 }
 
-// A small generator of our own, so a seed gives the same log on every platform.
+// A small generator of our own: one start value gives the same log on every machine.
 struct LogRandom {
     uint32_t state;
     uint32_t next() {
@@ -110,11 +110,11 @@ std::array<uint8_t, kSlot> version2Record(const QDateTime& t, LogRandom& rnd) {
 
 } // namespace
 
-void FillAccessLog(Bytes& records, int format, int count, int firstSlot, uint32_t seed) {
+void FillAccessLog(Bytes& records, int format, int count, int firstSlot, uint32_t start) {
     const size_t slotCount = records.size() / kSlot;
     if (slotCount == 0)
         return;
-    LogRandom rnd{seed ? seed : 1u};
+    LogRandom rnd{start ? start : 1u};
     QDateTime t(QDate(2024, 1, 8), QTime(6, 0, 0));
     const int written = std::min<int>(count, static_cast<int>(slotCount));
     for (int i = 0; i < written; ++i) {
