@@ -5,6 +5,7 @@
 #include "cipher/CodeTableFile.h"
 #include "link/AdapterKinds.h"
 #include "readers/ReaderUnits.h"
+#include "readers/gui/ReaderWindowUnits.h"
 #include "readers/pn512/Pn512Fields.h"
 #include "readers/pn512/Pn512Items.h"
 #include "readers/pn512/Pn512Operations.h"
@@ -285,28 +286,15 @@ void TCteckaPN512Form::ShowPN512Record(const TCteckaPN512& r) {
 }
 
 std::optional<size_t> TCteckaPN512Form::selectedUnit() {
-    const std::optional<size_t> index = host_.selectedUnit();
-    if (!index || *index >= host_.context().units.size()) {
-        host_.interaction().showError(LostSelectionText());
-        return std::nullopt;
-    }
-    return index;
+    return SelectedReaderUnit(host_);
 }
 
 std::optional<size_t> TCteckaPN512Form::checkedUnit() {
-    const std::optional<size_t> index = host_.selectedUnit();
-    if (const std::optional<QString> refused = PN512UnitCheck(host_.context().units, index)) {
-        host_.interaction().showError(*refused);
-        close();
-        return std::nullopt;
-    }
-    return index;
+    return CheckedReaderUnit(host_, *this, UnitPN512);
 }
 
 bool TCteckaPN512Form::failAt(QWidget& control, const QString& text) {
-    host_.interaction().showError(text);
-    FocusInvalidControl(control);
-    return false;
+    return RefuseControl(host_.interaction(), control, text);
 }
 
 // Every check in the order of the window; the first bad value stops it.

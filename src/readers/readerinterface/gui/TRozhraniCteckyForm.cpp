@@ -3,6 +3,7 @@
 #include "base/IniFile.h"
 #include "cipher/CodeTableFile.h"
 #include "link/AdapterKinds.h"
+#include "readers/gui/ReaderWindowUnits.h"
 #include "readers/readerinterface/ReaderInterfaceFields.h"
 #include "readers/readerinterface/ReaderInterfaceFile.h"
 #include "readers/readerinterface/ReaderInterfaceItems.h"
@@ -148,28 +149,15 @@ void TRozhraniCteckyForm::showRecord(const TRozhraniCtecky& r) {
 }
 
 std::optional<size_t> TRozhraniCteckyForm::selectedUnit() {
-    const std::optional<size_t> index = host_.selectedUnit();
-    if (!index || *index >= host_.context().units.size()) {
-        host_.interaction().showError(*InterfaceUnitCheck(host_.context().units, std::nullopt));
-        return std::nullopt;
-    }
-    return index;
+    return SelectedReaderUnit(host_);
 }
 
 std::optional<size_t> TRozhraniCteckyForm::checkedUnit() {
-    const std::optional<size_t> index = host_.selectedUnit();
-    if (const std::optional<QString> refused = InterfaceUnitCheck(host_.context().units, index)) {
-        host_.interaction().showError(*refused);
-        close();
-        return std::nullopt;
-    }
-    return index;
+    return CheckedReaderUnit(host_, *this, UnitReaderInterface);
 }
 
 bool TRozhraniCteckyForm::failAt(QWidget& control, const QString& text) {
-    host_.interaction().showError(text);
-    FocusInvalidControl(control);
-    return false;
+    return RefuseControl(host_.interaction(), control, text);
 }
 
 // Every check in the order of the window; the first bad value stops it.

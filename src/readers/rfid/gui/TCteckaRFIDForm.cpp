@@ -7,6 +7,7 @@
 #include "readers/ReaderItems.h"
 #include "readers/ReaderText.h"
 #include "readers/ReaderUnits.h"
+#include "readers/gui/ReaderWindowUnits.h"
 #include "readers/rfid/RfidFields.h"
 #include "readers/rfid/RfidItems.h"
 #include "readers/rfid/RfidOperations.h"
@@ -152,28 +153,15 @@ void TCteckaRFIDForm::ShowRfidRecord(const TCteckaRFID& r) {
 }
 
 std::optional<size_t> TCteckaRFIDForm::selectedUnit() {
-    const std::optional<size_t> index = host_.selectedUnit();
-    if (!index || *index >= host_.context().units.size()) {
-        host_.interaction().showError(LostSelectionText());
-        return std::nullopt;
-    }
-    return index;
+    return SelectedReaderUnit(host_);
 }
 
 std::optional<size_t> TCteckaRFIDForm::checkedUnit() {
-    const std::optional<size_t> index = host_.selectedUnit();
-    if (const std::optional<QString> refused = RfidUnitCheck(host_.context().units, index)) {
-        host_.interaction().showError(*refused);
-        close();
-        return std::nullopt;
-    }
-    return index;
+    return CheckedReaderUnit(host_, *this, UnitRfidReader);
 }
 
 bool TCteckaRFIDForm::failAt(QWidget& control, const QString& text) {
-    host_.interaction().showError(text);
-    FocusInvalidControl(control);
-    return false;
+    return RefuseControl(host_.interaction(), control, text);
 }
 
 // Every check in the order of the window; the first bad value stops it.

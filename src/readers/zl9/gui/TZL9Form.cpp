@@ -5,6 +5,7 @@
 #include "link/AdapterKinds.h"
 #include "readers/ReaderItems.h"
 #include "readers/ReaderUnits.h"
+#include "readers/gui/ReaderWindowUnits.h"
 #include "readers/zl9/Zl9Fields.h"
 #include "readers/zl9/Zl9Operations.h"
 #include "readers/zl9/Zl9Text.h"
@@ -195,28 +196,15 @@ void TZL9Form::showControls(const TZL9& r) {
 }
 
 std::optional<size_t> TZL9Form::selectedUnit() {
-    const std::optional<size_t> index = host_.selectedUnit();
-    if (!index || *index >= host_.context().units.size()) {
-        host_.interaction().showError(LostSelectionText());
-        return std::nullopt;
-    }
-    return index;
+    return SelectedReaderUnit(host_);
 }
 
 std::optional<size_t> TZL9Form::checkedUnit() {
-    const std::optional<size_t> index = host_.selectedUnit();
-    if (const std::optional<QString> refused = Zl9UnitCheck(host_.context().units, index)) {
-        host_.interaction().showError(*refused);
-        close();
-        return std::nullopt;
-    }
-    return index;
+    return CheckedReaderUnit(host_, *this, UnitZL9);
 }
 
 bool TZL9Form::failAt(QWidget& control, const QString& text) {
-    host_.interaction().showError(text);
-    FocusInvalidControl(control);
-    return false;
+    return RefuseControl(host_.interaction(), control, text);
 }
 
 // A relay's choice must fit its four bits: a larger typed number would change the other relay.
