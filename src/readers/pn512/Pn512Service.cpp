@@ -1,5 +1,6 @@
 #include "readers/pn512/Pn512Service.h"
 
+#include "link/Bus.h"
 #include "readers/ReaderService.h"
 #include "session/DeviceContext.h"
 
@@ -234,6 +235,13 @@ private:
     const Pn512TestLog& log_;
 };
 } // namespace
+
+bool Pn512EnterService(DeviceContext& ctx, int unit) {
+    if (ctx.bus.EnterConfig(unit) == BusOk)
+        return true;
+    const std::optional<size_t> index = ctx.units.findId(unit);
+    return index && ctx.bus.LoginUnit(unit, ctx.units[*index].password.toUtf8()) == BusOk;
+}
 
 bool Pn512SetOutputs(DeviceContext& ctx, int unit, uint8_t outputs, int waitMs, bool warn) {
     return send(ctx, unit, {kSetOutputs, outputs}, waitMs, warn);

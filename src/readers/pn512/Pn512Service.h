@@ -52,6 +52,10 @@ struct Pn512ChipVersion {
 
 // Each sends one request and waits `waitMs`; an unanswered one shows the warning "Nepodařilo se
 // odeslat požadavek" when `warn`. An answer without the values it should carry counts as none.
+// The service window's configuration mode: the plain request, and for a reader that wants its
+// password the one the list holds for it. True when the reader listens.
+bool Pn512EnterService(DeviceContext& ctx, int unit);
+
 bool Pn512SetOutputs(DeviceContext& ctx, int unit, uint8_t outputs, int waitMs, bool warn = true);  // 1
 std::optional<Pn512Pins> Pn512ReadPins(DeviceContext& ctx, int unit, int waitMs, bool warn = true); // 2
 bool Pn512Beep(DeviceContext& ctx, int unit, uint8_t first, uint8_t second, int waitMs,

@@ -49,14 +49,6 @@ QTextCharFormat logFormat(Pn512LogFormat f) {
     return format;
 }
 
-// Configuration mode: the plain request, and for a reader that wants its password the one the
-// list holds for it.
-bool enterConfiguration(DeviceContext& ctx, int unit) {
-    if (ctx.bus.EnterConfig(unit) == BusOk)
-        return true;
-    const std::optional<size_t> index = ctx.units.findId(unit);
-    return index && ctx.bus.LoginUnit(unit, ctx.units[*index].password.toUtf8()) == BusOk;
-}
 } // namespace
 
 TCteckaPN512ServisForm::TCteckaPN512ServisForm(UnitWindowHost& host, QWidget* parent)
@@ -135,7 +127,7 @@ void TCteckaPN512ServisForm::startPollOnFirstTab() {
 void TCteckaPN512ServisForm::enterUnit() {
     PollTimer->stop();
     auto ok = std::make_shared<bool>(false);
-    host_.runInBackground([unit = unitId_, ok](DeviceContext& ctx) { *ok = enterConfiguration(ctx, unit); },
+    host_.runInBackground([unit = unitId_, ok](DeviceContext& ctx) { *ok = Pn512EnterService(ctx, unit); },
                           [this, ok, self = QPointer<TCteckaPN512ServisForm>(this)] {
                               if (!self)
                                   return;
@@ -180,7 +172,7 @@ void TCteckaPN512ServisForm::pollPins() {
         [unit = unitId_, pins](DeviceContext& c) {
             *pins = Pn512ReadPins(c, unit, kPn512PollWaitMs, false);
             if (!*pins)
-                enterConfiguration(c, unit);
+                Pn512EnterService(c, unit);
         },
         [this, pins, self = QPointer<TCteckaPN512ServisForm>(this)] {
             if (!self)
@@ -229,13 +221,13 @@ void TCteckaPN512ServisForm::ResetBtnClick() {
     host_.runOperation(
         this,
         [unit = unitId_, ok](DeviceContext& c) {
-            if (!enterConfiguration(c, unit))
+            if (!Pn512EnterService(c, unit))
                 return;
             c.clock.sleepMs(200);
             if (!c.bus.RestartUnit(unit))
                 return;
             c.clock.sleepMs(200);
-            *ok = enterConfiguration(c, unit);
+            *ok = Pn512EnterService(c, unit);
         },
         [this, ok, self = QPointer<TCteckaPN512ServisForm>(this)] {
             if (!self)
