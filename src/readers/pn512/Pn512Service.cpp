@@ -243,6 +243,16 @@ bool Pn512EnterService(DeviceContext& ctx, int unit) {
     return index && ctx.bus.LoginUnit(unit, ctx.units[*index].password.toUtf8()) == BusOk;
 }
 
+bool Pn512RestartService(DeviceContext& ctx, int unit) {
+    if (!Pn512EnterService(ctx, unit))
+        return false;
+    ctx.clock.sleepMs(200);
+    if (!ctx.bus.RestartUnit(unit))
+        return false;
+    ctx.clock.sleepMs(200);
+    return Pn512EnterService(ctx, unit);
+}
+
 bool Pn512SetOutputs(DeviceContext& ctx, int unit, uint8_t outputs, int waitMs, bool warn) {
     return send(ctx, unit, {kSetOutputs, outputs}, waitMs, warn);
 }

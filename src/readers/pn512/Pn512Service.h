@@ -55,6 +55,9 @@ struct Pn512ChipVersion {
 // The service window's configuration mode: the plain request, and for a reader that wants its
 // password the one the list holds for it. True when the reader listens.
 bool Pn512EnterService(DeviceContext& ctx, int unit);
+// "Reset": the reader restarts and is taken back into the service mode (200 ms for it to settle
+// before and after the restart). True when it listens again.
+bool Pn512RestartService(DeviceContext& ctx, int unit);
 
 bool Pn512SetOutputs(DeviceContext& ctx, int unit, uint8_t outputs, int waitMs, bool warn = true);  // 1
 std::optional<Pn512Pins> Pn512ReadPins(DeviceContext& ctx, int unit, int waitMs, bool warn = true); // 2

@@ -219,16 +219,7 @@ void TCteckaPN512ServisForm::ResetBtnClick() {
     PollTimer->stop();
     auto ok = std::make_shared<bool>(false);
     host_.runOperation(
-        this,
-        [unit = unitId_, ok](DeviceContext& c) {
-            if (!Pn512EnterService(c, unit))
-                return;
-            c.clock.sleepMs(200);
-            if (!c.bus.RestartUnit(unit))
-                return;
-            c.clock.sleepMs(200);
-            *ok = Pn512EnterService(c, unit);
-        },
+        this, [unit = unitId_, ok](DeviceContext& c) { *ok = Pn512RestartService(c, unit); },
         [this, ok, self = QPointer<TCteckaPN512ServisForm>(this)] {
             if (!self)
                 return;
